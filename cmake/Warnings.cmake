@@ -1,0 +1,10 @@
+# Warning and sanitizer flags shared by every target of the project.
+add_library(heartpath_flags INTERFACE)
+target_compile_options(heartpath_flags INTERFACE -Wall -Wextra -Wpedantic)
+if(HEARTPATH_WERROR)
+  target_compile_options(heartpath_flags INTERFACE -Werror)
+endif()
+if(HEARTPATH_SANITIZE)
+  target_compile_options(heartpath_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(heartpath_flags INTERFACE -fsanitize=address,undefined)
+endif()

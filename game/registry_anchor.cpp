@@ -1,0 +1,1 @@
+// Game classes register themselves here.

@@ -1,0 +1,112 @@
+// Render-side components as data: materials and renderers, cameras with their fog image effect,
+// lights. The GL backend draws them; headless runs only keep their values.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/scene/object.h"
+
+namespace hp {
+
+template <>
+struct Codec<std::map<std::string, float>> {
+  static const char* Name() { return "map of numbers"; }
+  static void Decode(const Json& j, std::map<std::string, float>& v, DecodeContext& ctx) {
+    if (!j.is_object()) return ctx.Error("expected an object of numbers, found " + j.dump());
+    v.clear();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      DecodeContext sub = ctx.Sub("." + it.key());
+      Codec<float>::Decode(it.value(), v[it.key()], sub);
+    }
+  }
+  static Json Encode(const std::map<std::string, float>& v) { return Json(v); }
+};
+
+// Shader properties are named as the shaders name them ("_TimeOffs", "_Emission").
+struct Material {
+  std::string name;
+  glm::vec4 color{1.f};
+  std::string mainTexture;
+  glm::vec2 mainTextureOffset{0.f};
+  std::map<std::string, float> floats;
+  std::map<std::string, glm::vec4> colors;
+
+  void SetFloat(const std::string& property, float value) { floats[property] = value; }
+  float GetFloat(const std::string& property) const {
+    auto it = floats.find(property);
+    return it == floats.end() ? 0.f : it->second;
+  }
+  void SetColor(const std::string& property, const glm::vec4& value) { colors[property] = value; }
+  glm::vec4 GetColor(const std::string& property) const {
+    auto it = colors.find(property);
+    return it == colors.end() ? glm::vec4(0.f) : it->second;
+  }
+
+  static void Describe(ClassInfo<Material>& c) {
+    c.Field("name", &Material::name);
+    c.Field("color", &Material::color);
+    c.Field("mainTexture", &Material::mainTexture);
+    c.Field("mainTextureOffset", &Material::mainTextureOffset);
+    c.Field("floats", &Material::floats);
+  }
+};
+
+class MeshRenderer : public Behaviour {
+ public:
+  std::string mesh = "box";
+  std::vector<Material> materials{Material{}};
+  static void Describe(ClassInfo<MeshRenderer>& c) {
+    c.Field("mesh", &MeshRenderer::mesh);
+    c.Field("materials", &MeshRenderer::materials);
+  }
+};
+
+// A renderer whose model is animated by its avatar (characters).
+class SkinnedMeshRenderer : public MeshRenderer {
+ public:
+  static void Describe(ClassInfo<SkinnedMeshRenderer>& c) { c.Base<MeshRenderer>(); }
+};
+
+class Camera : public Behaviour {
+ public:
+  float fieldOfView = 60.f;
+  float nearClip = 0.1f;
+  float farClip = 200.f;
+  glm::vec4 background{0.55f, 0.75f, 0.95f, 1.f};
+  static void Describe(ClassInfo<Camera>& c) {
+    c.Field("fieldOfView", &Camera::fieldOfView);
+    c.Field("nearClip", &Camera::nearClip);
+    c.Field("farClip", &Camera::farClip);
+    c.Field("background", &Camera::background);
+  }
+};
+
+// The camera's fog image effect: a veil over the scene up to `height`, on while enabled.
+class FogEffect : public Behaviour {
+ public:
+  float height = 1.f;
+  glm::vec4 color{1.f, 1.f, 1.f, 1.f};
+  static void Describe(ClassInfo<FogEffect>& c) {
+    c.Field("height", &FogEffect::height);
+    c.Field("color", &FogEffect::color);
+  }
+};
+
+class Light : public Behaviour {
+ public:
+  std::string kind = "directional";  // "directional" or "point"
+  glm::vec4 color{1.f};
+  float intensity = 1.f;
+  float range = 10.f;
+  static void Describe(ClassInfo<Light>& c) {
+    c.Field("kind", &Light::kind);
+    c.Field("color", &Light::color);
+    c.Field("intensity", &Light::intensity);
+    c.Field("range", &Light::range);
+  }
+};
+
+}  // namespace hp

@@ -1,0 +1,94 @@
+// Scene manager: pending and background loads, carried out at frame step 2.
+#include "platform/scene/scene_manager.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace hp {
+
+SceneManager::SceneManager(Engine& engine, SceneLoader loader) : engine_(engine), loader_(std::move(loader)) {}
+SceneManager::~SceneManager() {
+  for (auto& a : async_)
+    if (a->parsed.valid()) a->parsed.wait();
+}
+
+void SceneManager::LoadScene(const std::string& name) { Engine::Current().scenes().RequestLoad(name); }
+std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(const std::string& name) {
+  return Engine::Current().scenes().RequestLoadAsync(name);
+}
+void SceneManager::ReloadActiveScene() {
+  SceneManager& m = Engine::Current().scenes();
+  m.RequestLoad(m.activeName());
+}
+std::string SceneManager::ActiveSceneName() { return Engine::Current().scenes().activeName(); }
+
+std::string SceneManager::activeName() const {
+  Scene* s = engine_.world().activeScene();
+  return s ? s->name() : std::string();
+}
+
+void SceneManager::RequestLoad(const std::string& name) {
+  pending_ = name;
+  hasPending_ = true;
+}
+
+std::shared_ptr<AsyncSceneLoad> SceneManager::RequestLoadAsync(const std::string& name) {
+  auto load = std::make_shared<AsyncSceneLoad>();
+  load->name = name;
+  AsyncSceneLoad* raw = load.get();
+  // Reading and parsing the files is the slow part and touches no scene object, so it runs on
+  // a worker; the objects are built on the main thread when activation is allowed.
+  load->parsed = std::async(std::launch::async, [this, name, raw] {
+    return loader_.Parse(name, [raw](float p) { raw->progress_.store(p * 0.9f); });
+  });
+  async_.push_back(load);
+  return load;
+}
+
+std::vector<LoadIssue> SceneManager::LoadNow(const std::string& name) {
+  std::vector<LoadIssue> issues;
+  Activate(name, loader_.Parse(name), &issues);
+  return issues;
+}
+
+bool SceneManager::Activate(const std::string& name, const ParsedScene& parsed, std::vector<LoadIssue>* issuesOut) {
+  SceneBuild build = loader_.Build(engine_.world(), parsed);
+  if (!build.ok()) {
+    // Half a scene is worse than none: the current one stays.
+    Log::Error("scene \"" + name + "\" not loaded: " + std::to_string(build.issues.size()) + " problem(s)");
+    for (auto& i : build.issues) Log::Error(i.ToString());
+    if (onLoadFailed) onLoadFailed(name, build.issues);
+    if (issuesOut) *issuesOut = build.issues;
+    return false;
+  }
+  if (onBuilt) onBuilt(*build.scene);
+  engine_.world().Activate(std::move(build.scene));
+  if (onLoaded) onLoaded(name);
+  return true;
+}
+
+void SceneManager::Update() {
+  if (hasPending_) {
+    hasPending_ = false;
+    std::string name = pending_;
+    Activate(name, loader_.Parse(name), nullptr);
+  }
+  for (std::size_t i = 0; i < async_.size();) {
+    auto load = async_[i];
+    if (load->parsed.valid() && load->parsed.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      load->progress_.store(0.9f);
+      if (load->allowSceneActivation) {
+        ParsedScene parsed = load->parsed.get();
+        bool ok = Activate(load->name, parsed, nullptr);
+        load->failed_ = !ok;
+        load->progress_.store(1.f);
+        load->done_ = true;
+        async_.erase(async_.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+    }
+    ++i;
+  }
+}
+
+}  // namespace hp

@@ -1,0 +1,277 @@
+// World: activation rules, the start/update/late-update walks and end-of-frame destruction.
+#include "platform/scene/world.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+
+namespace hp {
+
+// ---- Scene ----------------------------------------------------------------------------------
+Scene::~Scene() = default;
+
+GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
+  auto go = std::make_unique<GameObject>(world_, name);
+  GameObject* raw = go.get();
+  raw->scene_ = this;
+  objects_.push_back(std::move(go));
+  if (parent) {
+    raw->parent_ = parent;
+    parent->children_.push_back(raw);
+  }
+  if (live_ && raw->activeInHierarchy()) world_.Activated(*raw);
+  return raw;
+}
+
+std::vector<GameObject*> Scene::Roots() const {
+  std::vector<GameObject*> roots;
+  for (auto& o : objects_)
+    if (!o->parent_) roots.push_back(o.get());
+  return roots;
+}
+
+GameObject* Scene::FindPath(const std::string& path) const {
+  if (path.empty() || path[0] != '/') return nullptr;
+  std::size_t slash = path.find('/', 1);
+  std::string root = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+  for (auto& o : objects_)
+    if (!o->parent_ && o->name == root && !o->destroyPending_)
+      return slash == std::string::npos ? o.get() : o->Find(path.substr(slash + 1));
+  return nullptr;
+}
+
+// ---- World ----------------------------------------------------------------------------------
+World::World() : persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad")) { persistent_->live_ = true; }
+
+World::~World() {
+  scheduler_.Clear();
+  behaviours_.clear();
+  pendingStart_.clear();
+  active_.reset();
+  persistent_.reset();
+}
+
+void World::CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
+  out.push_back(&root);
+  for (GameObject* c : root.children_) CollectSubtree(*c, out);
+}
+
+void World::RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+
+void World::EnableBehaviour(Behaviour& b) {
+  if (b.live_) return;
+  b.live_ = true;
+  b.OnEnable();
+  if (!b.started_ && !b.queuedStart_) {
+    b.queuedStart_ = true;
+    pendingStart_.push_back(&b);
+  }
+}
+
+void World::DisableBehaviour(Behaviour& b) {
+  if (!b.live_) return;
+  b.live_ = false;
+  b.OnDisable();
+}
+
+// Two passes over the newly active objects: every OnCreate first, then every OnEnable, so that
+// singletons registered in OnCreate exist before any OnEnable looks for them. Each check is made
+// when the behaviour is reached, because an earlier hook may have switched objects off.
+void World::Activated(GameObject& root) {
+  std::vector<GameObject*> objects;
+  CollectSubtree(root, objects);
+  RunActivation(objects);
+}
+
+void World::RunActivation(const std::vector<GameObject*>& objects) {
+  for (GameObject* g : objects)
+    for (std::size_t i = 0; i < g->components_.size(); ++i)
+      if (auto* b = dynamic_cast<Behaviour*>(g->components_[i].get()))
+        if (!b->created_ && g->activeInHierarchy() && !g->destroyPending_) {
+          b->created_ = true;
+          b->OnCreate();
+        }
+  for (GameObject* g : objects)
+    for (std::size_t i = 0; i < g->components_.size(); ++i)
+      if (auto* b = dynamic_cast<Behaviour*>(g->components_[i].get()))
+        if (b->created_ && b->enabled_ && g->activeInHierarchy() && !g->destroyPending_) EnableBehaviour(*b);
+}
+
+void World::Deactivated(GameObject& root) {
+  std::vector<GameObject*> objects;
+  CollectSubtree(root, objects);
+  for (GameObject* g : objects)
+    for (auto& c : g->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        if (b->live_) DisableBehaviour(*b);
+        scheduler_.StopAllRoutines(*b);
+      }
+}
+
+void World::Activate(std::unique_ptr<Scene> scene) {
+  if (active_) {
+    std::vector<GameObject*> roots = active_->Roots();
+    DestroyNow(roots);
+    active_.reset();
+  }
+  active_ = std::move(scene);
+  active_->live_ = true;
+  for (auto& o : active_->objects_)
+    for (auto& c : o->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) RegisterBehaviour(b);
+  std::vector<GameObject*> objects;
+  for (GameObject* root : active_->Roots())
+    if (root->activeSelf_) CollectSubtree(*root, objects);
+  RunActivation(objects);
+}
+
+void World::MakePersistent(GameObject& go) {
+  GameObject* root = &go;
+  while (root->parent_) root = root->parent_;
+  if (root->scene_ == persistent_.get()) return;
+  std::vector<GameObject*> subtree;
+  CollectSubtree(*root, subtree);
+  for (GameObject* g : subtree) {
+    auto& from = g->scene_->objects_;
+    auto it = std::find_if(from.begin(), from.end(), [g](auto& p) { return p.get() == g; });
+    if (it == from.end()) continue;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    from.erase(it);
+    g->scene_ = persistent_.get();
+    persistent_->objects_.push_back(std::move(owned));
+  }
+}
+
+void World::Destroy(GameObject& go) { destroyQueue_.push_back(&go); }
+void World::Destroy(Component& c) { destroyComponents_.push_back(&c); }
+
+void World::FlushDestroyed() {
+  if (!destroyComponents_.empty()) {
+    auto comps = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    for (auto& ref : comps) {
+      Component* c = ref.get();
+      if (!c) continue;
+      GameObject& g = c->gameObject();
+      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        if (b->live_) DisableBehaviour(*b);
+        if (b->created_) b->OnDestroy();
+        std::erase(behaviours_, b);
+        std::erase(pendingStart_, b);
+      }
+      std::erase_if(g.components_, [c](auto& p) { return p.get() == c; });
+    }
+  }
+  if (destroyQueue_.empty()) return;
+  std::vector<GameObject*> roots;
+  auto queue = std::move(destroyQueue_);
+  destroyQueue_.clear();
+  for (auto& ref : queue)
+    if (GameObject* g = ref.get()) roots.push_back(g);
+  DestroyNow(roots);
+}
+
+void World::DestroyNow(std::vector<GameObject*> roots) {
+  // Drop roots whose ancestor is also going: the ancestor takes them along.
+  std::vector<GameObject*> all;
+  for (GameObject* r : roots)
+    if (!r->destroyPending_) CollectSubtree(*r, all);
+  std::vector<GameObject*> unique;
+  for (GameObject* g : all)
+    if (!g->destroyPending_) {
+      g->destroyPending_ = true;
+      unique.push_back(g);
+    }
+  if (unique.empty()) return;
+  std::vector<Behaviour*> dying;
+  for (GameObject* g : unique)
+    for (auto& c : g->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) dying.push_back(b);
+  for (Behaviour* b : dying)
+    if (b->live_) DisableBehaviour(*b);
+  for (Behaviour* b : dying) {
+    if (b->created_) b->OnDestroy();
+    scheduler_.StopAllRoutines(*b);
+    scheduler_.CancelAllInvokes(*b);
+  }
+  std::sort(dying.begin(), dying.end());
+  auto isDying = [&](Behaviour* b) { return std::binary_search(dying.begin(), dying.end(), b); };
+  std::erase_if(behaviours_, isDying);
+  std::erase_if(pendingStart_, isDying);
+  std::vector<GameObject*> sorted = unique;
+  std::sort(sorted.begin(), sorted.end());
+  auto goes = [&](GameObject* g) { return std::binary_search(sorted.begin(), sorted.end(), g); };
+  for (GameObject* g : unique)
+    if (g->parent_ && !goes(g->parent_)) std::erase(g->parent_->children_, g);
+  for (Scene* s : {active_.get(), persistent_.get()})
+    if (s) std::erase_if(s->objects_, [&](auto& p) { return goes(p.get()); });
+}
+
+void World::RunStarts() {
+  if (pendingStart_.empty()) return;
+  std::vector<Behaviour*> batch;
+  batch.swap(pendingStart_);
+  for (Behaviour* b : batch) {
+    b->queuedStart_ = false;
+    if (b->started_) continue;
+    if (!b->live_) continue;  // started when it is next enabled
+    b->started_ = true;
+    b->Start();
+  }
+}
+
+void World::RunUpdates() {
+  // Indexing, not iterators: hooks may add behaviours, which wait for the next frame.
+  for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->live_ && b->started_) b->Update();
+  }
+}
+
+void World::RunLateUpdates() {
+  for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->live_ && b->started_) b->LateUpdate();
+  }
+}
+
+void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
+  for (Scene* s : {active_.get(), persistent_.get()})
+    if (s)
+      for (std::size_t i = 0; i < s->objects_.size(); ++i)
+        if (!s->objects_[i]->destroyPending_) fn(*s->objects_[i]);
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+  GameObject* found = nullptr;
+  ForEachObject([&](GameObject& g) {
+    if (!found && g.tag == tag && g.activeInHierarchy()) found = &g;
+  });
+  return found;
+}
+
+std::vector<GameObject*> World::FindAllWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  ForEachObject([&](GameObject& g) {
+    if (g.tag == tag && g.activeInHierarchy()) out.push_back(&g);
+  });
+  return out;
+}
+
+std::vector<Component*> World::FindComponents(const TypeInfo& type, bool includeInactive) const {
+  std::vector<Component*> out;
+  ForEachObject([&](GameObject& g) {
+    if (!includeInactive && !g.activeInHierarchy()) return;
+    for (auto& c : g.components_)
+      if (type.isInstance(c.get())) out.push_back(c.get());
+  });
+  return out;
+}
+
+GameObject* World::FindPath(const std::string& path) const {
+  if (active_)
+    if (GameObject* g = active_->FindPath(path)) return g;
+  return persistent_->FindPath(path);
+}
+
+}  // namespace hp

@@ -1,0 +1,106 @@
+// The world: the loaded scene and the persistent objects, the behaviour lists that the frame
+// walks, activation, end-of-frame destruction, and the timed calls and routines of behaviours.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/object.h"
+#include "platform/scene/scheduler.h"
+
+namespace hp {
+
+class Scene {
+ public:
+  Scene(World& world, std::string name) : world_(world), name_(std::move(name)) {}
+  ~Scene();
+  const std::string& name() const { return name_; }
+  World& world() const { return world_; }
+  bool live() const { return live_; }
+
+  GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+  std::vector<GameObject*> Roots() const;
+  // Every object, parents before children, in the order they were created.
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  GameObject* FindPath(const std::string& path) const;  // "/Root/Child"
+
+ private:
+  friend class World;
+  friend class GameObject;
+  World& world_;
+  std::string name_;
+  bool live_ = false;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Scene* activeScene() const { return active_.get(); }
+  Scene& persistentScene() { return *persistent_; }
+  Scheduler& scheduler() { return scheduler_; }
+
+  // Takes over a fully built scene: the old one is destroyed (persistent objects stay), then
+  // OnCreate and OnEnable run for the new scene's active behaviours, in file order.
+  void Activate(std::unique_ptr<Scene> scene);
+  // Moves an object (and its children) out of the loaded scene so that scene loads keep it.
+  void MakePersistent(GameObject& go);
+
+  void Destroy(GameObject& go);  // at the end of the frame
+  void Destroy(Component& c);
+  void FlushDestroyed();
+
+  // Frame phases, in the order the engine runs them.
+  void RunStarts();
+  void RunUpdates();
+  void RunLateUpdates();
+
+  // Lookups over the loaded scene and the persistent objects.
+  GameObject* FindWithTag(const std::string& tag) const;  // active objects only
+  std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
+  std::vector<Component*> FindComponents(const TypeInfo& type, bool includeInactive) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : FindComponents(TypeRegistry::Get<T>(), includeInactive)) return static_cast<T*>(c);
+    return nullptr;
+  }
+  GameObject* FindPath(const std::string& path) const;
+  void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+
+  std::size_t behaviourCount() const { return behaviours_.size(); }
+
+ private:
+  friend class GameObject;
+  friend class Behaviour;
+  friend class Scene;
+  void RegisterBehaviour(Behaviour* b);
+  void Activated(GameObject& root);    // root just became active in the hierarchy
+  void Deactivated(GameObject& root);  // root just stopped being active in the hierarchy
+  void RunActivation(const std::vector<GameObject*>& objects);
+  void EnableBehaviour(Behaviour& b);
+  void DisableBehaviour(Behaviour& b);
+  void DestroyNow(std::vector<GameObject*> roots);
+  static void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
+
+  std::unique_ptr<Scene> active_;
+  std::unique_ptr<Scene> persistent_;
+  std::vector<Behaviour*> behaviours_;    // creation order; compacted at the end of the frame
+  std::vector<Behaviour*> pendingStart_;
+  std::vector<Ref<GameObject>> destroyQueue_;
+  std::vector<Ref<Component>> destroyComponents_;
+  Scheduler scheduler_;
+};
+
+}  // namespace hp
+
+namespace hp {
+// Shorthands for game code.
+inline void Destroy(GameObject& go) { go.world().Destroy(go); }
+inline void DontDestroyOnLoad(GameObject& go) { go.world().MakePersistent(go); }
+}  // namespace hp
