@@ -31,6 +31,8 @@ class Scheduler {
   // Runs every timed call and routine step that is due at game time `now` in frame `frame`.
   void RunDue(double now, std::uint64_t frame);
   void Clear();
+  // Frees what has ended (stopped routines, cancelled calls, those of destroyed owners).
+  void Compact();
   std::size_t pendingCalls() const { return calls_.size(); }
   std::size_t runningRoutines() const { return routines_.size(); }
 
@@ -57,7 +59,6 @@ class Scheduler {
     bool running = false;
   };
   void Step(Rec& rec, double now, std::uint64_t frame);
-  void Compact();
   std::vector<std::unique_ptr<Call>> calls_;
   std::vector<std::unique_ptr<Rec>> routines_;
   std::uint64_t seq_ = 0;

@@ -205,6 +205,7 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
     if (g->parent_ && !goes(g->parent_)) std::erase(g->parent_->children_, g);
   for (Scene* s : {active_.get(), persistent_.get()})
     if (s) std::erase_if(s->objects_, [&](auto& p) { return goes(p.get()); });
+  scheduler_.Compact();
 }
 
 void World::RunStarts() {

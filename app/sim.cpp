@@ -1,0 +1,371 @@
+// heartpath sim: runs a script of steps against the headless game and reports what happens.
+#include "app/sim.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "app/sim_script.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/reflect/callback_list.h"
+
+namespace hp::sim {
+namespace {
+
+using nlohmann::json;
+using ordered = nlohmann::ordered_json;
+
+// Numbers compare with a small tolerance, everything else exactly.
+bool Near(const json& a, const json& b) {
+  if (a.is_number() && b.is_number()) {
+    double x = a.get<double>(), y = b.get<double>();
+    return std::fabs(x - y) <= 1e-4 * std::max(1.0, std::fabs(y));
+  }
+  if (a.is_array() && b.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!Near(a[i], b[i])) return false;
+    return true;
+  }
+  if (a.is_object() && b.is_object()) {
+    if (a.size() != b.size()) return false;
+    for (auto it = b.begin(); it != b.end(); ++it)
+      if (!a.contains(it.key()) || !Near(a[it.key()], it.value())) return false;
+    return true;
+  }
+  return a == b;
+}
+
+json PrefJson(const PrefValue& v) {
+  if (auto* i = std::get_if<int>(&v)) return *i;
+  return std::get<std::string>(v);
+}
+
+json AnalyticsJson(const AnalyticsParams& params) {
+  json out = json::object();
+  for (auto& [k, v] : params) std::visit([&](auto& x) { out[k] = x; }, v);
+  return out;
+}
+
+class Runner {
+ public:
+  Runner(const SimOptions& o, std::ostream& out) : options_(o), out_(out) {}
+
+  int Run(const Script& script) {
+    if (script.error) {
+      Emit("error", {{"line", script.error->line}, {"message", script.error->message}});
+      return 2;
+    }
+    Log::SetEcho(false);
+    int logId = Log::AddListener([this](const LogLine& l) {
+      Emit("log", {{"level", LogLevelName(l.level)}, {"text", l.text}});
+    });
+    {
+      EngineOptions eo;
+      eo.assetsDir = options_.assetsDir;
+      eo.dataDir = options_.dataDir;
+      eo.seed = options_.seed;
+      auto analytics = std::make_unique<LocalAnalytics>((options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir) / "analytics.jsonl");
+      analytics->AddListener([this](const std::string& name, const AnalyticsParams& params) {
+        Emit("analytics", {{"name", name}, {"params", AnalyticsJson(params)}});
+      });
+      eo.analytics = std::move(analytics);
+      Engine engine(std::move(eo));
+      engine_ = &engine;
+      Hook(engine);
+      std::vector<LoadIssue> issues = engine.scenes().LoadNow(options_.scene);
+      if (!issues.empty()) {
+        status_ = 2;
+      } else {
+        for (const Step& s : script.steps) {
+          RunStep(s);
+          if (status_ == 2) break;
+        }
+      }
+      engine.scenes().onBuilt = nullptr;
+      engine.scenes().onLoaded = nullptr;
+      engine.scenes().onLoadFailed = nullptr;
+      engine.Quit();
+      engine_ = nullptr;
+    }
+    Log::RemoveListener(logId);
+    return status_;
+  }
+
+ private:
+  void Emit(const std::string& type, const ordered& fields) {
+    ordered line;
+    line["frame"] = Time::frameCount();
+    line["time"] = std::round(static_cast<double>(Time::unscaledTime()) * 1e4) / 1e4;
+    line["type"] = type;
+    for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+    out_ << line.dump() << "\n";
+    out_.flush();
+    json plain = json::parse(line.dump());
+    events_.push_back(plain);
+  }
+
+  void Hook(Engine& engine) {
+    bool stateSet = false;
+    engine.scenes().onBuilt = [this, stateSet](Scene& scene) mutable {
+      if (stateSet) return;
+      // --story and --level go in as soon as the game-wide state exists, before any hook runs.
+      const TypeInfo* gm = TypeRegistry::Find("GameManager");
+      if (!gm) return;
+      for (auto& o : scene.objects())
+        for (auto& c : o->components())
+          if (gm->isInstance(c.get())) {
+            DecodeContext ctx;
+            ctx.file = "--story/--level";
+            if (options_.story) gm->Field("selectedStory")->decode(gm->fromComponent(c.get()), *options_.story, ctx);
+            if (options_.level) gm->Field("selectedLevel")->decode(gm->fromComponent(c.get()), *options_.level, ctx);
+            stateSet = true;
+            return;
+          }
+    };
+    engine.scenes().onLoaded = [this](const std::string& name) { Emit("scene", {{"name", name}}); };
+    engine.scenes().onLoadFailed = [this](const std::string& name, const std::vector<LoadIssue>& issues) {
+      ordered list = ordered::array();
+      for (auto& i : issues) list.push_back(i.ToString());
+      Emit("error", {{"message", "scene \"" + name + "\" failed to load"}, {"issues", list}});
+      status_ = 2;
+    };
+  }
+
+  void Frames(long long n) {
+    for (long long i = 0; i < n && status_ != 2; ++i) engine_->Step(1.f / 60.f);
+  }
+
+  void StepError(const Step& s, const std::string& message) {
+    Emit("error", {{"line", s.line}, {"step", s.text}, {"message", message}});
+    status_ = 2;
+  }
+
+  void Expect(const Step& s, bool ok, const json& found) {
+    Emit("expect", {{"ok", ok}, {"line", s.line}, {"step", s.text}, {"found", found}});
+    if (!ok && status_ == 0) status_ = 1;
+  }
+
+  // TARGET: a class name (its one instance, inactive ones included), an object path, or both.
+  struct Resolved {
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+    const TypeInfo* type = nullptr;
+  };
+  bool Resolve(const std::string& target, Resolved& r, std::string& error) {
+    World& w = engine_->world();
+    if (!target.empty() && target[0] == '/') {
+      std::size_t colon = target.rfind(':');
+      std::string path = colon == std::string::npos ? target : target.substr(0, colon);
+      r.object = w.FindPath(path);
+      if (!r.object) return error = "no object at " + path, false;
+      if (colon != std::string::npos) {
+        std::string typeName = target.substr(colon + 1);
+        r.type = TypeRegistry::Find(typeName);
+        if (!r.type || !r.type->isComponent) return error = "no component class " + typeName, false;
+        r.component = r.object->GetComponent(typeName);
+        if (!r.component) return error = path + " has no " + typeName, false;
+      }
+      return true;
+    }
+    r.type = TypeRegistry::Find(target);
+    if (!r.type || !r.type->isComponent) return error = "no component class or object path \"" + target + "\"", false;
+    std::vector<Component*> all = w.FindComponents(*r.type, true);
+    if (all.size() != 1)
+      return error = "there are " + std::to_string(all.size()) + " " + target + " in the loaded scenes, not one", false;
+    r.component = all[0];
+    r.object = &r.component->gameObject();
+    return true;
+  }
+
+  // Reads TARGET.field (with an optional [i] / .sub path after the field) as JSON.
+  bool ReadField(const std::string& target, const std::string& member, json& out, std::string& error) {
+    std::size_t cut = member.find_first_of(".[");
+    std::string field = member.substr(0, cut);
+    std::string rest = cut == std::string::npos ? "" : member.substr(cut);
+    const TypeInfo* type = TypeRegistry::Find(target);
+    if (type && type->Static(field)) {
+      out = type->Static(field)->encode();
+    } else {
+      Resolved r;
+      if (!Resolve(target, r, error)) return false;
+      if (r.component) {
+        const FieldInfo* f = r.type->Field(field);
+        if (!f) return error = r.type->name + " has no field " + field, false;
+        out = f->encode(r.type->fromComponent(r.component));
+      } else if (!ObjectField(*r.object, field, out)) {
+        return error = "objects have the fields active, activeInHierarchy, name, tag, position, localPosition; not " + field, false;
+      }
+    }
+    return Navigate(out, rest, error);
+  }
+
+  static bool ObjectField(GameObject& g, const std::string& field, json& out) {
+    auto v3 = [](glm::vec3 v) { return json::array({v.x, v.y, v.z}); };
+    if (field == "active") out = g.activeSelf();
+    else if (field == "activeInHierarchy") out = g.activeInHierarchy();
+    else if (field == "name") out = g.name;
+    else if (field == "tag") out = g.tag;
+    else if (field == "position") out = v3(g.transform().position());
+    else if (field == "localPosition") out = v3(g.transform().localPosition);
+    else return false;
+    return true;
+  }
+
+  static bool Navigate(json& value, const std::string& rest, std::string& error) {
+    std::size_t i = 0;
+    while (i < rest.size()) {
+      if (rest[i] == '[') {
+        std::size_t close = rest.find(']', i);
+        if (close == std::string::npos) return error = "unclosed [ in " + rest, false;
+        std::size_t index = std::stoul(rest.substr(i + 1, close - i - 1));
+        if (!value.is_array() || index >= value.size()) return error = "no element " + std::to_string(index), false;
+        json next = value[index];
+        value = next;
+        i = close + 1;
+      } else if (rest[i] == '.') {
+        std::size_t end = rest.find_first_of(".[", i + 1);
+        std::string key = rest.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+        if (!value.is_object() || !value.contains(key)) return error = "no field " + key, false;
+        json next = value[key];
+        value = next;
+        i = end == std::string::npos ? rest.size() : end;
+      } else {
+        return error = "cannot read " + rest, false;
+      }
+    }
+    return true;
+  }
+
+  void RunStep(const Step& s) {
+    std::string error;
+    switch (s.kind) {
+      case StepKind::Frames: return Frames(static_cast<long long>(s.numbers[0]));
+      case StepKind::Wait: return Frames(std::llround(s.numbers[0] * 60.0));
+      case StepKind::Load: {
+        engine_->scenes().RequestLoad(s.target);
+        Frames(1);
+        if (status_ != 2 && engine_->scenes().activeName() != s.target) StepError(s, "scene \"" + s.target + "\" did not load");
+        return;
+      }
+      case StepKind::Set: {
+        const TypeInfo* type = TypeRegistry::Find(s.target);
+        DecodeContext ctx;
+        std::vector<LoadIssue> issues;
+        ctx.file = "script line " + std::to_string(s.line);
+        ctx.issues = &issues;
+        ctx.findObject = [this](const std::string& path, GameObject*) { return engine_->world().FindPath(path); };
+        if (type && type->Static(s.member)) {
+          type->Static(s.member)->decode(s.value, ctx);
+        } else {
+          Resolved r;
+          if (!Resolve(s.target, r, error)) return StepError(s, error);
+          if (!r.component) {
+            if (s.member == "active" && s.value.is_boolean()) {
+              r.object->SetActive(s.value.get<bool>());
+              return;
+            }
+            return StepError(s, "on an object only \"active\" can be set; name a component");
+          }
+          const FieldInfo* f = r.type->Field(s.member);
+          if (!f) return StepError(s, r.type->name + " has no field " + s.member);
+          f->decode(r.type->fromComponent(r.component), s.value, ctx);
+        }
+        if (!issues.empty()) return StepError(s, issues.front().message);
+        return;
+      }
+      case StepKind::Call: {
+        Resolved r;
+        if (!Resolve(s.target, r, error)) return StepError(s, error);
+        std::string component = r.component ? r.type->name : "GameObject";
+        if (!r.component && r.type == nullptr) {
+          // A path alone: the first component with that operation, else the object's own.
+          for (auto& c : r.object->components())
+            if (c->type().Operation(s.member)) {
+              component = c->typeName();
+              break;
+            }
+        }
+        LogCapture capture;
+        if (!CallOperation(*r.object, component, s.member, s.value)) {
+          std::string why = capture.lines.empty() ? "cannot call " + s.member : capture.lines.back().text;
+          return StepError(s, why);
+        }
+        return;
+      }
+      case StepKind::PrefsSet:
+        if (s.value.is_string())
+          engine_->prefs().SetString(s.target, s.value.get<std::string>());
+        else
+          engine_->prefs().SetInt(s.target, s.value.get<int>());
+        if (!engine_->prefs().Commit()) StepError(s, "the preference store could not be written");
+        return;
+      case StepKind::Tap:
+      case StepKind::TapObject:
+      case StepKind::Drag:
+      case StepKind::Press:
+      case StepKind::Key:
+        return StepError(s, "not available yet: pointer, key and button input come with the input module");
+      case StepKind::ExpectPrefs: {
+        PreferenceStore& p = engine_->prefs();
+        json found;
+        if (!p.HasKey(s.target)) found = nullptr;
+        else found = PrefJson(p.All().at(s.target));
+        return Expect(s, found == s.value, found);
+      }
+      case StepKind::ExpectField: {
+        json found;
+        if (!ReadField(s.target, s.member, found, error)) return StepError(s, error);
+        return Expect(s, Near(found, s.value), found);
+      }
+      case StepKind::ExpectActive: {
+        Resolved r;
+        if (!Resolve(s.target, r, error)) return Expect(s, s.value == false, "absent");
+        bool active = r.object->activeInHierarchy() && (!r.component || !dynamic_cast<Behaviour*>(r.component) ||
+                                                         static_cast<Behaviour*>(r.component)->enabled());
+        return Expect(s, active == s.value.get<bool>(), active);
+      }
+      case StepKind::ExpectScene: {
+        std::string name = engine_->scenes().activeName();
+        return Expect(s, name == s.target, name);
+      }
+      case StepKind::ExpectEvent: {
+        int matches = 0;
+        for (const json& e : events_) {
+          if (e.value("type", "") != s.target) continue;
+          if (e.value("name", "") != s.name) continue;
+          bool all = true;
+          if (s.value.is_object())
+            for (auto it = s.value.begin(); it != s.value.end() && all; ++it) {
+              bool top = e.contains(it.key()) && Near(e[it.key()], it.value());
+              bool param = e.contains("params") && e["params"].contains(it.key()) && Near(e["params"][it.key()], it.value());
+              all = top || param;
+            }
+          if (all) ++matches;
+        }
+        return Expect(s, matches > 0, matches);
+      }
+      case StepKind::DumpPrefs: {
+        ordered values = ordered::object();
+        for (auto& [k, v] : engine_->prefs().All()) values[k] = PrefJson(v);
+        return Emit("prefs", {{"values", values}});
+      }
+    }
+  }
+
+  const SimOptions& options_;
+  std::ostream& out_;
+  Engine* engine_ = nullptr;
+  int status_ = 0;
+  std::vector<json> events_;
+};
+
+}  // namespace
+
+int RunSim(const SimOptions& options, std::istream& script, std::ostream& out) {
+  Script parsed = ParseScript(script);
+  Runner runner(options, out);
+  return runner.Run(parsed);
+}
+
+}  // namespace hp::sim

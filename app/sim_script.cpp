@@ -1,0 +1,267 @@
+// Sim script parser: tokens are bare words, JSON strings (with an optional .member glued on, so
+// that paths with spaces can be quoted) and JSON values.
+#include "app/sim_script.h"
+
+#include <cctype>
+#include <sstream>
+
+namespace hp::sim {
+namespace {
+
+struct Token {
+  std::string text;     // bare word or the string's contents
+  bool quoted = false;
+  nlohmann::json json;  // the token read as a JSON value, when it is one
+  bool isJson = false;
+};
+
+// Reads one JSON value starting at s[i]; advances i past it.
+bool ReadJson(const std::string& s, std::size_t& i, nlohmann::json& out, std::string& error) {
+  std::size_t start = i;
+  if (s[i] == '{' || s[i] == '[') {
+    int depth = 0;
+    bool inString = false;
+    for (; i < s.size(); ++i) {
+      char c = s[i];
+      if (inString) {
+        if (c == '\\') ++i;
+        else if (c == '"') inString = false;
+        continue;
+      }
+      if (c == '"') inString = true;
+      else if (c == '{' || c == '[') ++depth;
+      else if (c == '}' || c == ']') {
+        if (--depth == 0) {
+          ++i;
+          break;
+        }
+      }
+    }
+  } else if (s[i] == '"') {
+    for (++i; i < s.size(); ++i) {
+      if (s[i] == '\\') ++i;
+      else if (s[i] == '"') {
+        ++i;
+        break;
+      }
+    }
+  } else {
+    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  }
+  try {
+    out = nlohmann::json::parse(s.substr(start, i - start));
+    return true;
+  } catch (const std::exception&) {
+    error = "not a valid value: " + s.substr(start, i - start);
+    return false;
+  }
+}
+
+bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& error) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (std::isspace(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    Token t;
+    if (line[i] == '"' || line[i] == '{' || line[i] == '[') {
+      if (!ReadJson(line, i, t.json, error)) return false;
+      t.isJson = true;
+      if (t.json.is_string()) {
+        t.quoted = true;
+        t.text = t.json.get<std::string>();
+        // "/Level 2/Hero".enabled: the member is glued to the quoted path.
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) t.text += line[i++];
+      } else {
+        t.text = t.json.dump();
+      }
+    } else {
+      std::size_t start = i;
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+      t.text = line.substr(start, i - start);
+      try {
+        t.json = nlohmann::json::parse(t.text);
+        t.isJson = true;
+      } catch (const std::exception&) {
+      }
+    }
+    tokens.push_back(std::move(t));
+  }
+  return true;
+}
+
+bool Number(const Token& t, double& out) {
+  if (!t.isJson || !t.json.is_number()) return false;
+  out = t.json.get<double>();
+  return true;
+}
+
+}  // namespace
+
+bool SplitTargetMember(const std::string& token, std::string& target, std::string& member) {
+  std::size_t slash = token.rfind('/');
+  std::size_t dot = token.find('.', slash == std::string::npos ? 0 : slash);
+  if (dot == std::string::npos || dot == 0 || dot + 1 >= token.size()) return false;
+  target = token.substr(0, dot);
+  member = token.substr(dot + 1);
+  return true;
+}
+
+Script ParseScript(std::istream& in) {
+  Script script;
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& message) {
+    script.error = ParseError{number, message};
+    return script;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<Token> tok;
+    std::string error;
+    if (!Tokenize(line, tok, error)) return fail(error);
+    if (tok.empty()) continue;
+    Step step;
+    step.line = number;
+    step.text = line.substr(line.find_first_not_of(" \t"));
+    const std::string& verb = tok[0].text;
+    std::size_t n = tok.size();
+    auto want = [&](std::size_t count, const char* usage) -> bool {
+      if (n != count) {
+        error = std::string("usage: ") + usage;
+        return false;
+      }
+      return true;
+    };
+    auto numbers = [&](std::size_t from) -> bool {
+      for (std::size_t k = from; k < n; ++k) {
+        double d;
+        if (!Number(tok[k], d)) {
+          error = "expected a number, found " + tok[k].text;
+          return false;
+        }
+        step.numbers.push_back(d);
+      }
+      return true;
+    };
+    auto targetMember = [&](const Token& t) -> bool {
+      if (!SplitTargetMember(t.text, step.target, step.member)) {
+        error = "expected TARGET.member, found " + t.text;
+        return false;
+      }
+      return true;
+    };
+    auto quoted = [&](const Token& t, std::string& out) -> bool {
+      if (!t.quoted) {
+        error = "expected a string in double quotes, found " + t.text;
+        return false;
+      }
+      out = t.text;
+      return true;
+    };
+    bool ok = true;
+    if (verb == "frames") {
+      step.kind = StepKind::Frames;
+      ok = want(2, "frames N") && numbers(1);
+      if (ok && (step.numbers[0] < 0 || step.numbers[0] != static_cast<long long>(step.numbers[0]))) {
+        ok = false;
+        error = "frames takes a whole number of frames";
+      }
+    } else if (verb == "wait") {
+      step.kind = StepKind::Wait;
+      ok = want(2, "wait SECONDS") && numbers(1);
+      if (ok && step.numbers[0] < 0) {
+        ok = false;
+        error = "wait takes seconds from 0";
+      }
+    } else if (verb == "load") {
+      step.kind = StepKind::Load;
+      ok = want(2, "load \"SCENE\"") && quoted(tok[1], step.target);
+    } else if (verb == "set") {
+      step.kind = StepKind::Set;
+      ok = want(3, "set TARGET.field VALUE") && targetMember(tok[1]);
+      if (ok && !tok[2].isJson) ok = false, error = "not a valid value: " + tok[2].text;
+      if (ok) step.value = tok[2].json;
+    } else if (verb == "call") {
+      step.kind = StepKind::Call;
+      ok = (n == 2 || n == 3) ? targetMember(tok[1]) : (error = "usage: call TARGET.Operation [ARG]", false);
+      if (ok && n == 3) {
+        if (!tok[2].isJson) ok = false, error = "not a valid value: " + tok[2].text;
+        else step.value = tok[2].json;
+      }
+    } else if (verb == "prefs-set") {
+      step.kind = StepKind::PrefsSet;
+      ok = want(3, "prefs-set \"KEY\" VALUE") && quoted(tok[1], step.target);
+      if (ok && !(tok[2].isJson && (tok[2].json.is_number_integer() || tok[2].json.is_string())))
+        ok = false, error = "a preference value is an integer or a string in double quotes";
+      if (ok) step.value = tok[2].json;
+    } else if (verb == "tap") {
+      step.kind = StepKind::Tap;
+      ok = want(3, "tap X Y") && numbers(1);
+    } else if (verb == "tap-object") {
+      step.kind = StepKind::TapObject;
+      ok = want(2, "tap-object TARGET");
+      if (ok) step.target = tok[1].text;
+    } else if (verb == "drag") {
+      step.kind = StepKind::Drag;
+      ok = want(6, "drag X0 Y0 X1 Y1 SECONDS") && numbers(1);
+    } else if (verb == "press") {
+      step.kind = StepKind::Press;
+      ok = want(2, "press TARGET");
+      if (ok) step.target = tok[1].text;
+    } else if (verb == "key") {
+      step.kind = StepKind::Key;
+      ok = want(2, "key NAME");
+      if (ok) step.target = tok[1].text;
+    } else if (verb == "dump") {
+      step.kind = StepKind::DumpPrefs;
+      ok = want(2, "dump prefs") && (tok[1].text == "prefs" || (error = "usage: dump prefs", false));
+    } else if (verb == "expect") {
+      if (n < 2) {
+        ok = false;
+        error = "usage: expect prefs|active|scene|event ... or expect TARGET.field VALUE";
+      } else if (tok[1].text == "prefs" && !tok[1].quoted) {
+        step.kind = StepKind::ExpectPrefs;
+        ok = want(4, "expect prefs \"KEY\" VALUE") && quoted(tok[2], step.target);
+        if (ok && !(tok[3].isJson && (tok[3].json.is_number_integer() || tok[3].json.is_string())))
+          ok = false, error = "a preference value is an integer or a string in double quotes";
+        if (ok) step.value = tok[3].json;
+      } else if (tok[1].text == "active" && !tok[1].quoted) {
+        step.kind = StepKind::ExpectActive;
+        ok = want(4, "expect active TARGET true|false");
+        if (ok && !(tok[3].isJson && tok[3].json.is_boolean())) ok = false, error = "expect active takes true or false";
+        if (ok) step.target = tok[2].text, step.value = tok[3].json;
+      } else if (tok[1].text == "scene" && !tok[1].quoted) {
+        step.kind = StepKind::ExpectScene;
+        ok = want(3, "expect scene \"NAME\"") && quoted(tok[2], step.target);
+      } else if (tok[1].text == "event" && !tok[1].quoted) {
+        step.kind = StepKind::ExpectEvent;
+        ok = (n == 4 || n == 5) || (error = "usage: expect event TYPE \"NAME\" [{fields}]", false);
+        if (ok) {
+          step.target = tok[2].text;
+          ok = quoted(tok[3], step.name);
+        }
+        if (ok && n == 5) {
+          if (!(tok[4].isJson && tok[4].json.is_object())) ok = false, error = "the fields to match are a JSON object";
+          else step.value = tok[4].json;
+        }
+      } else {
+        step.kind = StepKind::ExpectField;
+        ok = want(3, "expect TARGET.field VALUE") && targetMember(tok[1]);
+        if (ok && !tok[2].isJson) ok = false, error = "not a valid value: " + tok[2].text;
+        if (ok) step.value = tok[2].json;
+      }
+    } else {
+      ok = false;
+      error = "unknown step \"" + verb + "\"";
+    }
+    if (!ok) return fail(error);
+    script.steps.push_back(std::move(step));
+  }
+  return script;
+}
+
+}  // namespace hp::sim

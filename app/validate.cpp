@@ -1,0 +1,48 @@
+// heartpath validate: every scene built in full (and every prefab on its own), never activated.
+#include "app/validate.h"
+
+#include <set>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace hp {
+namespace fs = std::filesystem;
+
+int RunValidate(const fs::path& assetsDir, std::ostream& out) {
+  Log::SetEcho(false);
+  EngineOptions eo;
+  eo.assetsDir = assetsDir.empty() ? DefaultAssetsDir() : assetsDir;
+  eo.prefs = std::make_unique<MemoryPreferenceStore>();
+  eo.analytics = std::make_unique<LocalAnalytics>();
+  Engine engine(std::move(eo));
+  const SceneLoader& loader = engine.scenes().loader();
+  std::vector<LoadIssue> issues;
+  std::set<std::string> used;
+  std::vector<std::string> scenes = loader.SceneNames();
+  if (scenes.empty()) issues.push_back({"scenes/", "", "", "no scene files in " + (engine.assetsDir() / "scenes").string()});
+  for (const std::string& name : scenes) {
+    ParsedScene parsed = loader.Parse(name);
+    for (auto& [file, doc] : parsed.files) used.insert(file);
+    SceneBuild build = loader.Build(engine.world(), parsed);
+    issues.insert(issues.end(), build.issues.begin(), build.issues.end());
+  }
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(engine.assetsDir() / "prefabs", ec)) {
+    if (e.path().extension() != ".json") continue;
+    SceneBuild build = loader.BuildPrefab(engine.world(), e.path().stem().string());
+    for (auto& i : build.issues)
+      if (std::find_if(issues.begin(), issues.end(), [&](auto& x) { return x.ToString() == i.ToString(); }) == issues.end())
+        issues.push_back(i);
+  }
+  for (auto& e : fs::directory_iterator(engine.assetsDir() / "levels", ec)) {
+    if (e.path().extension() != ".json") continue;
+    std::string rel = "levels/" + e.path().filename().string();
+    if (!used.count(rel)) issues.push_back({rel, "", "", "no scene lists this level"});
+  }
+  for (auto& i : issues) out << i.ToString() << "\n";
+  out << (issues.empty() ? "all scenes, prefabs and levels are clean" : std::to_string(issues.size()) + " problem(s)") << "\n";
+  return issues.empty() ? 0 : 1;
+}
+
+}  // namespace hp
