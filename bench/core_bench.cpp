@@ -1,0 +1,111 @@
+// Frame cost of idle behaviours, and loading the level scene (the shipped one, and one with 50
+// generated levels to show how it grows).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace hp {
+namespace {
+namespace fs = std::filesystem;
+
+class Idle : public Behaviour {
+ public:
+  void Update() override {}
+};
+HP_COMPONENT(Idle);
+
+std::unique_ptr<Engine> MakeEngine(const fs::path& assets = {}) {
+  Log::SetEcho(false);
+  EngineOptions o;
+  o.assetsDir = assets;
+  o.prefs = std::make_unique<MemoryPreferenceStore>();
+  o.analytics = std::make_unique<LocalAnalytics>();
+  return std::make_unique<Engine>(std::move(o));
+}
+
+void Populate(Engine& e, int n) {
+  e.world().Activate(std::make_unique<Scene>(e.world(), "Bench"));
+  Scene& s = *e.world().activeScene();
+  for (int i = 0; i < n; ++i) s.CreateObject("Idle " + std::to_string(i))->AddComponent<Idle>();
+  e.Step(1.f / 60.f);  // Start runs once, outside the measurement
+}
+
+double EmptyFrameSeconds() {
+  auto e = MakeEngine();
+  Populate(*e, 0);
+  const int frames = 20000;
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) e->Step(1.f / 60.f);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / frames;
+}
+
+// Reported time: a frame with N idle behaviours less the same frame without them.
+void BM_IdleBehaviours(benchmark::State& state) {
+  double empty = EmptyFrameSeconds();
+  auto e = MakeEngine();
+  Populate(*e, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    e->Step(1.f / 60.f);
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(std::max(0.0, t - empty));
+  }
+  state.counters["empty_frame_ns"] = empty * 1e9;
+}
+BENCHMARK(BM_IdleBehaviours)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The shipped level scene, or a copy of it with `levels` levels made from its level files.
+fs::path GeneratedAssets(int levels) {
+  fs::path src = DefaultAssetsDir();
+  std::random_device rd;
+  fs::path dst = fs::temp_directory_path() / ("heartpath-bench-" + std::to_string(rd()));
+  fs::create_directories(dst);
+  fs::copy(src, dst, fs::copy_options::recursive);
+  std::ifstream sceneIn(dst / "scenes" / "Level Game.json");
+  Json scene = Json::parse(sceneIn);
+  std::vector<int> shipped = scene["levels"].get<std::vector<int>>();
+  scene["levels"] = Json::array();
+  for (int n = 1; n <= levels; ++n) {
+    int from = shipped[static_cast<std::size_t>(n - 1) % shipped.size()];
+    std::ifstream in(dst / SceneLoader::LevelFile(from));
+    Json level = Json::parse(in);
+    level["level"] = n;
+    level["root"]["name"] = "Level " + std::to_string(n);
+    if (level["root"].contains("position")) level["root"]["position"][0] = 20.0 * n;
+    if (level.contains("slots") && level["slots"].contains("GameplayController.levelsEquals"))
+      level["slots"]["GameplayController.levelsEquals"] = (n - 1) % 10 + 1;
+    std::ofstream(dst / SceneLoader::LevelFile(n)) << level.dump(1);
+    scene["levels"].push_back(n);
+  }
+  std::ofstream(dst / "scenes" / "Level Game.json") << scene.dump(1);
+  return dst;
+}
+
+void LoadLevelScene(benchmark::State& state, const fs::path& assets) {
+  auto e = MakeEngine(assets);
+  for (auto _ : state) {
+    std::vector<LoadIssue> issues = e->scenes().LoadNow("Level Game");
+    if (!issues.empty()) {
+      state.SkipWithError(issues.front().ToString().c_str());
+      break;
+    }
+  }
+}
+
+void BM_LoadLevelScene(benchmark::State& state) { LoadLevelScene(state, {}); }
+BENCHMARK(BM_LoadLevelScene)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLevelScene_Generated(benchmark::State& state) {
+  fs::path assets = GeneratedAssets(static_cast<int>(state.range(0)));
+  LoadLevelScene(state, assets);
+  fs::remove_all(assets);
+}
+BENCHMARK(BM_LoadLevelScene_Generated)->Arg(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace hp
