@@ -226,8 +226,8 @@ Script ParseScript(std::istream& in) {
       } else if (tok[1].text == "prefs" && !tok[1].quoted) {
         step.kind = StepKind::ExpectPrefs;
         ok = want(4, "expect prefs \"KEY\" VALUE") && quoted(tok[2], step.target);
-        if (ok && !(tok[3].isJson && (tok[3].json.is_number_integer() || tok[3].json.is_string())))
-          ok = false, error = "a preference value is an integer or a string in double quotes";
+        if (ok && !(tok[3].isJson && (tok[3].json.is_number_integer() || tok[3].json.is_string() || tok[3].json.is_null())))
+          ok = false, error = "a preference value is an integer, a string in double quotes, or null for an absent key";
         if (ok) step.value = tok[3].json;
       } else if (tok[1].text == "active" && !tok[1].quoted) {
         step.kind = StepKind::ExpectActive;

@@ -1,0 +1,206 @@
+// The sim's script language, its JSON-lines output and its exit status.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "app/sim.h"
+#include "app/sim_script.h"
+#include "app/validate.h"
+#include "platform/core/engine.h"
+
+namespace hp {
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class SimProbe : public Behaviour {
+ public:
+  static inline int shared = 0;
+  int count = 0;
+  float speed = 1.f;
+  std::string word = "hello";
+  void Bump() { ++count; }
+  void Add(int n) { count += n; }
+  void Say() { Analytics().CustomEvent("Probe", {{"count", count}, {"word", word}}); }
+  void Save() { Prefs().SetInt("Probe Count", count); }
+  void Leave() { SceneManager::LoadScene("Second"); }
+  static void Describe(ClassInfo<SimProbe>& c) {
+    c.Field("count", &SimProbe::count);
+    c.Field("speed", &SimProbe::speed);
+    c.Field("word", &SimProbe::word);
+    c.Operation("Bump", &SimProbe::Bump);
+    c.Operation("Add", &SimProbe::Add);
+    c.Operation("Say", &SimProbe::Say);
+    c.Operation("Save", &SimProbe::Save);
+    c.Operation("Leave", &SimProbe::Leave);
+    c.Static("shared", &SimProbe::shared);
+  }
+};
+HP_COMPONENT(SimProbe);
+
+struct Sim : ::testing::Test {
+  Sim() {
+    std::random_device rd;
+    root = fs::temp_directory_path() / ("heartpath-sim-" + std::to_string(rd()));
+    fs::create_directories(root / "assets" / "scenes");
+    Write("scenes/First.json", R"({"objects": [
+      {"name": "Probe", "components": [{"type": "SimProbe"}]},
+      {"name": "Level 2", "active": false, "children": [{"name": "Start"}]}]})");
+    Write("scenes/Second.json", R"({"objects": [{"name": "Other"}]})");
+    Write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "SimProbe", "count": "many"}]}]})");
+  }
+  ~Sim() override { fs::remove_all(root); }
+  void Write(const std::string& rel, const std::string& text) { std::ofstream(root / "assets" / rel) << text; }
+
+  int Run(const std::string& script, const std::string& scene = "First") {
+    sim::SimOptions o;
+    o.scene = scene;
+    o.assetsDir = root / "assets";
+    o.dataDir = root / "data";
+    std::istringstream in(script);
+    std::ostringstream out;
+    int code = sim::RunSim(o, in, out);
+    lines.clear();
+    std::istringstream text(out.str());
+    for (std::string l; std::getline(text, l);) lines.push_back(json::parse(l));
+    return code;
+  }
+  std::vector<json> Of(const std::string& type) const {
+    std::vector<json> out;
+    for (auto& l : lines)
+      if (l["type"] == type) out.push_back(l);
+    return out;
+  }
+
+  fs::path root;
+  std::vector<json> lines;
+};
+
+TEST_F(Sim, StepsActOnTheGameAndExpectationsHold) {
+  int code = Run(R"(# a comment line
+frames 2
+set SimProbe.count 4
+call SimProbe.Add 3
+call /Probe.Bump
+expect SimProbe.count 8
+expect /Probe:SimProbe.word "hello"
+set SimProbe.speed 0.3
+expect SimProbe.speed 0.3
+set SimProbe.shared 5
+expect SimProbe.shared 5
+expect active "/Level 2" false
+set "/Level 2".active true
+expect active "/Level 2/Start" true
+expect "/Level 2/Start".position [0, 0, 0]
+prefs-set "Tap Final Tutorial" "DONE"
+prefs-set "Coins" 30
+expect prefs "Coins" 30
+expect prefs "Tap Final Tutorial" "DONE"
+expect prefs "Never" null
+call SimProbe.Save
+call SimProbe.Say
+expect event analytics "Probe" {"count": 8}
+wait 0.5
+expect scene "First"
+dump prefs
+)");
+  EXPECT_EQ(code, 0);
+  for (auto& e : Of("error")) ADD_FAILURE() << e.dump();
+  for (auto& e : Of("expect")) EXPECT_TRUE(e["ok"].get<bool>()) << e.dump();
+  ASSERT_EQ(Of("prefs").size(), 1u);
+  EXPECT_EQ(Of("prefs")[0]["values"]["Probe Count"], 8);
+  EXPECT_EQ(Of("analytics")[0]["params"], (json{{"count", 8}, {"word", "hello"}}));
+  EXPECT_EQ(Of("scene")[0]["name"], "First");
+  for (auto& l : lines) {
+    EXPECT_TRUE(l.contains("frame") && l.contains("time") && l.contains("type")) << l.dump();
+  }
+  EXPECT_EQ(lines.back()["frame"], 32);  // 2 frames + 30 for half a second
+}
+
+TEST_F(Sim, AFailedExpectationExitsOneAndTheRunGoesOn) {
+  EXPECT_EQ(Run("expect SimProbe.count 1\ncall SimProbe.Bump\nexpect SimProbe.count 1\n"), 1);
+  auto e = Of("expect");
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_FALSE(e[0]["ok"].get<bool>());
+  EXPECT_EQ(e[0]["found"], 0);
+  EXPECT_EQ(e[0]["line"], 1);
+  EXPECT_TRUE(e[1]["ok"].get<bool>());
+}
+
+TEST_F(Sim, BadScriptsExitTwoWithTheLineNumberBeforeAnythingRuns) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"frames 1\nfly away\n", "unknown step"},
+      {"frames 1\nframes\n", "usage: frames N"},
+      {"frames 1\nwait soon\n", "expected a number"},
+      {"frames 1\nset SimProbe 3\n", "TARGET.member"},
+      {"frames 1\nprefs-set Coins 3\n", "double quotes"},
+      {"frames 1\nprefs-set \"Coins\" 1.5\n", "integer or a string"},
+      {"frames 1\nexpect active /Probe maybe\n", "true or false"},
+      {"frames 1\nload \"First\n", "not a valid value"},
+  };
+  for (auto& [script, message] : cases) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(Run(script), 2);
+    auto errors = Of("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["line"], 2);
+    EXPECT_NE(errors[0]["message"].get<std::string>().find(message), std::string::npos) << errors[0].dump();
+    EXPECT_TRUE(Of("scene").empty());  // nothing ran
+  }
+}
+
+TEST_F(Sim, StepsThatCannotRunStopTheRunWithExitTwo) {
+  const char* cases[] = {"call Nobody.Bump\n", "expect /Nowhere.count 1\n", "call SimProbe.Fly\n",
+                         "set SimProbe.count \"x\"\n", "tap 10 10\n", "load \"Broken\"\n"};
+  for (const char* script : cases) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(Run(std::string(script) + "call SimProbe.Bump\n"), 2);
+    EXPECT_FALSE(Of("error").empty());
+  }
+}
+
+TEST_F(Sim, ASceneThatFailsToLoadExitsTwoAndListsItsProblems) {
+  EXPECT_EQ(Run("frames 1\n", "Broken"), 2);
+  auto errors = Of("error");
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0]["issues"][0].get<std::string>().find("SimProbe.count"), std::string::npos);
+}
+
+TEST_F(Sim, SceneChangesMadeByTheGameArePrinted) {
+  EXPECT_EQ(Run("call SimProbe.Leave\nframes 1\nexpect scene \"Second\"\nload \"First\"\nexpect SimProbe.count 0\n"), 0);
+  auto scenes = Of("scene");
+  ASSERT_EQ(scenes.size(), 3u);
+  EXPECT_EQ(scenes[1]["name"], "Second");
+}
+
+TEST_F(Sim, PreferencesPersistInTheDataFolderBetweenRuns) {
+  EXPECT_EQ(Run("prefs-set \"Coins\" 70\n"), 0);
+  EXPECT_EQ(Run("expect prefs \"Coins\" 70\n"), 0);
+}
+
+TEST(Validate, ReportsEveryProblemAndExitsOneUnlessClean) {
+  std::random_device rd;
+  fs::path root = fs::temp_directory_path() / ("heartpath-validate-" + std::to_string(rd()));
+  for (const char* d : {"scenes", "prefabs", "levels"}) fs::create_directories(root / d);
+  std::ofstream(root / "scenes" / "A.json") << R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})";
+  std::ofstream(root / "prefabs" / "P.json") << R"({"name": "P", "components": [{"type": "SimProbe", "cont": 1}]})";
+  std::ofstream(root / "levels" / "level-07.json") << R"({"level": 7, "root": {"name": "Level 7"}})";
+  std::ostringstream out;
+  EXPECT_EQ(RunValidate(root, out), 1);
+  std::string text = out.str();
+  EXPECT_NE(text.find("scenes/A.json: /X: Nope: unknown component \"Nope\""), std::string::npos) << text;
+  EXPECT_NE(text.find("prefabs/P.json: /P: SimProbe.cont"), std::string::npos) << text;
+  EXPECT_NE(text.find("levels/level-07.json: no scene lists this level"), std::string::npos) << text;
+  fs::remove(root / "scenes" / "A.json");
+  fs::remove(root / "prefabs" / "P.json");
+  fs::remove(root / "levels" / "level-07.json");
+  std::ofstream(root / "scenes" / "A.json") << R"({"objects": [{"name": "X"}]})";
+  std::ostringstream clean;
+  EXPECT_EQ(RunValidate(root, clean), 0) << clean.str();
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace hp
