@@ -51,6 +51,7 @@ Engine::~Engine() {
   CommitPrefs();
   scenes_.reset();
   world_.reset();
+  modules_.clear();
   CommitPrefs();  // anything written by OnDestroy hooks
   g_current = previous_;
 }

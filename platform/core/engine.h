@@ -7,6 +7,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/time.h"
@@ -56,6 +58,20 @@ class Engine {
   void Quit();
   bool quitRequested() const { return quit_; }
 
+  // Engine modules (physics, navigation, input, ...): one per engine, made on first use with
+  // `T(Engine&)`, destroyed after the world. A module hooks into its phase with AddPhaseHandler.
+  template <class T>
+  T& Module() {
+    auto& slot = modules_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>(*this);
+    return *std::static_pointer_cast<T>(slot);
+  }
+  template <class T>
+  T* FindModule() const {
+    auto it = modules_.find(std::type_index(typeid(T)));
+    return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
   // Modules (physics, input, animation, cameras, render) hook into their phase of the frame.
   enum class Phase { Input, FixedStep, Pointer, Animation, Cameras, Render };
   void AddPhaseHandler(Phase phase, std::function<void()> fn);
@@ -68,6 +84,7 @@ class Engine {
   std::unique_ptr<AnalyticsService> analytics_;
   std::unique_ptr<World> world_;
   std::unique_ptr<SceneManager> scenes_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> modules_;
   std::vector<std::function<void()>> phases_[6];
   std::mt19937 random_;
   double fixedAccumulator_ = 0;
