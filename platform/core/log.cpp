@@ -45,6 +45,10 @@ void Log::Write(LogLevel level, const std::string& text) {
   for (auto& [id, fn] : listeners) fn(line);
 }
 
+void Log::Exception(const std::exception& e, const std::string& context) {
+  Write(LogLevel::Error, context + ": " + e.what());
+}
+
 int Log::AddListener(Listener listener) {
   std::lock_guard lock(State().mutex);
   int id = State().nextId++;

@@ -1,5 +1,6 @@
 // Engine log: info, warning and error lines, with listeners (the sim, tests) that see every line.
 #pragma once
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ class Log {
   static void Warning(const std::string& text);
   static void Error(const std::string& text);
   static void Write(LogLevel level, const std::string& text);
+  // An exception caught at a module boundary, with what was being done.
+  static void Exception(const std::exception& e, const std::string& context);
 
   // Listeners are keyed so that a tool can remove its own again.
   static int AddListener(Listener listener);

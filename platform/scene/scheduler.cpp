@@ -89,7 +89,7 @@ void Scheduler::Step(Rec& rec, double now, std::uint64_t frame) {
     try {
       std::rethrow_exception(promise.exception);
     } catch (const std::exception& e) {
-      Log::Error("routine \"" + rec.name + "\" failed: " + e.what());
+      Log::Exception(e, "routine \"" + rec.name + "\" failed");
     } catch (...) {
       Log::Error("routine \"" + rec.name + "\" failed");
     }
