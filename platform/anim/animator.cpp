@@ -1,0 +1,40 @@
+// Animation controller parameters.
+#include "platform/anim/animator.h"
+
+namespace hp {
+
+void Animator::SetTrigger(const std::string& name) {
+  triggers_[name] = true;
+  ++triggerCounts_[name];
+}
+void Animator::ResetTrigger(const std::string& name) { triggers_[name] = false; }
+bool Animator::ConsumeTrigger(const std::string& name) {
+  auto it = triggers_.find(name);
+  if (it == triggers_.end() || !it->second) return false;
+  it->second = false;
+  return true;
+}
+bool Animator::IsTriggerSet(const std::string& name) const {
+  auto it = triggers_.find(name);
+  return it != triggers_.end() && it->second;
+}
+int Animator::TriggerCount(const std::string& name) const {
+  auto it = triggerCounts_.find(name);
+  return it == triggerCounts_.end() ? 0 : it->second;
+}
+float Animator::GetFloat(const std::string& name) const {
+  auto it = floats_.find(name);
+  return it == floats_.end() ? 0.f : it->second;
+}
+bool Animator::GetBool(const std::string& name) const {
+  auto it = bools_.find(name);
+  return it != bools_.end() && it->second;
+}
+int Animator::GetInteger(const std::string& name) const {
+  auto it = ints_.find(name);
+  return it == ints_.end() ? 0 : it->second;
+}
+
+HP_COMPONENT(Animator);
+
+}  // namespace hp

@@ -1,0 +1,44 @@
+// Animation controllers: named trigger, float, bool and int parameters and an avatar. The
+// renderer animates characters from these values; tests and the sim read them.
+#pragma once
+#include <map>
+#include <string>
+
+#include "platform/scene/object.h"
+
+namespace hp {
+
+class Animator : public Behaviour {
+ public:
+  std::string avatar;      // which model the controller animates (swapped by character changes)
+  std::string controller;  // the controller asset's name
+
+  void SetTrigger(const std::string& name);
+  void ResetTrigger(const std::string& name);
+  // True once per SetTrigger: the renderer consumes triggers as it plays them.
+  bool ConsumeTrigger(const std::string& name);
+  bool IsTriggerSet(const std::string& name) const;
+  int TriggerCount(const std::string& name) const;  // SetTrigger calls so far
+  void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+  float GetFloat(const std::string& name) const;
+  void SetBool(const std::string& name, bool value) { bools_[name] = value; }
+  bool GetBool(const std::string& name) const;
+  void SetInteger(const std::string& name, int value) { ints_[name] = value; }
+  int GetInteger(const std::string& name) const;
+
+  static void Describe(ClassInfo<Animator>& c) {
+    c.Field("avatar", &Animator::avatar);
+    c.Field("controller", &Animator::controller);
+    c.Operation("SetTrigger", &Animator::SetTrigger);
+    c.Operation("ResetTrigger", &Animator::ResetTrigger);
+  }
+
+ private:
+  std::map<std::string, bool> triggers_;
+  std::map<std::string, int> triggerCounts_;
+  std::map<std::string, float> floats_;
+  std::map<std::string, bool> bools_;
+  std::map<std::string, int> ints_;
+};
+
+}  // namespace hp

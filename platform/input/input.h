@@ -1,0 +1,88 @@
+// Input: one pointer (touch and mouse are the same pointer), keys, the named axes, named
+// on-screen touch areas, and the pointer hooks of colliders. Backends (the window, the sim) feed
+// events between frames; frame step 1 turns them into this frame's state.
+#pragma once
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/handle.h"
+#include "platform/scene/object.h"
+
+namespace hp {
+
+class Engine;
+struct Ray;
+
+class Input {
+ public:
+  explicit Input(Engine& engine);
+
+  // ---- fed by backends, between frames ----
+  void PointerDown(glm::vec2 screen);
+  void PointerMove(glm::vec2 screen);
+  void PointerUp(glm::vec2 screen);
+  void Key(const std::string& name, bool down);
+  void Scroll(float amount);
+
+  // ---- this frame's state ----
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonUp(int button);
+  static glm::vec2 mousePosition();
+  static bool GetKeyDown(const std::string& name);
+  static bool GetKey(const std::string& name);
+  static bool GetKeyUp(const std::string& name);
+  // "Horizontal" and "Vertical" (arrow keys and WASD, -1..1), "Mouse X" and "Mouse Y" (pointer
+  // movement this frame while held, in units of 1/10 of the screen height, y up), and
+  // "Mouse ScrollWheel". Other names read 0.
+  static float GetAxis(const std::string& name);
+  // The horizontal (0) or vertical (1) axis of a named touch area: the pointer's movement this
+  // frame, while a press that began inside the area and not on a collider is held.
+  static float TouchAreaAxis(const std::string& area, int axis);
+
+  static Input* Current();
+
+  // Touch areas in normalised screen rectangles (0..1 from the top left).
+  struct TouchArea {
+    glm::vec4 rect{0.f, 0.f, 1.f, 1.f};  // x, y, width, height
+    float sensitivity = 1.f;
+  };
+  void SetTouchArea(const std::string& name, const TouchArea& area) { areas_[name] = area; }
+  void RemoveTouchArea(const std::string& name) { areas_.erase(name); }
+
+  // What a press lands on: the closest collider's object under the ray (set by the physics
+  // module), and whether a screen point is over the UI (set by the UI module, which then keeps
+  // the press from the level).
+  std::function<GameObject*(const Ray&)> pickObject;
+  std::function<bool(glm::vec2)> overUi;
+
+  GameObject* pressedObject() const { return pressed_.get(); }
+
+ private:
+  struct Event {
+    enum Kind { Down, Move, Up, KeyDown, KeyUp, Wheel } kind;
+    glm::vec2 position{0.f};
+    std::string key;
+    float amount = 0.f;
+  };
+  void BeginFrame();
+  void PointerHooks();
+
+  Engine& engine_;
+  std::vector<Event> queue_;
+  bool down_ = false, held_ = false, up_ = false;
+  glm::vec2 position_{0.f}, lastPosition_{0.f}, delta_{0.f};
+  bool pressOnObject_ = false, pressOnUi_ = false;
+  std::set<std::string> keysHeld_, keysDown_, keysUp_;
+  float scroll_ = 0.f;
+  std::map<std::string, TouchArea> areas_;
+  std::string pressArea_;
+  Ref<GameObject> pressed_;
+};
+
+}  // namespace hp
