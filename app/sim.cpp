@@ -7,6 +7,8 @@
 #include "app/sim_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/screen.h"
+#include "platform/input/input.h"
 #include "platform/reflect/callback_list.h"
 
 namespace hp::sim {
@@ -72,6 +74,7 @@ class Runner {
       eo.analytics = std::move(analytics);
       Engine engine(std::move(eo));
       engine_ = &engine;
+      Screen::SetSize(options_.screenWidth, options_.screenHeight);
       Hook(engine);
       std::vector<LoadIssue> issues = engine.scenes().LoadNow(options_.scene);
       if (!issues.empty()) {
@@ -300,12 +303,38 @@ class Runner {
           engine_->prefs().SetInt(s.target, s.value.get<int>());
         if (!engine_->prefs().Commit()) StepError(s, "the preference store could not be written");
         return;
-      case StepKind::Tap:
+      case StepKind::Tap: {
+        Input& in = engine_->Module<Input>();
+        glm::vec2 p{s.numbers[0], s.numbers[1]};
+        in.PointerDown(p);
+        Frames(1);
+        in.PointerUp(p);
+        return Frames(1);
+      }
+      case StepKind::Drag: {
+        // Pressed at the start, moved a little every frame, released at the end.
+        Input& in = engine_->Module<Input>();
+        glm::vec2 a{s.numbers[0], s.numbers[1]}, b{s.numbers[2], s.numbers[3]};
+        long long frames = std::max(1LL, std::llround(s.numbers[4] * 60.0));
+        in.PointerDown(a);
+        Frames(1);
+        for (long long i = 1; i <= frames && status_ != 2; ++i) {
+          in.PointerMove(a + (b - a) * (static_cast<float>(i) / static_cast<float>(frames)));
+          Frames(1);
+        }
+        in.PointerUp(b);
+        return Frames(1);
+      }
+      case StepKind::Key: {
+        Input& in = engine_->Module<Input>();
+        in.Key(s.target, true);
+        Frames(1);
+        in.Key(s.target, false);
+        return Frames(1);
+      }
       case StepKind::TapObject:
-      case StepKind::Drag:
       case StepKind::Press:
-      case StepKind::Key:
-        return StepError(s, "not available yet: pointer, key and button input come with the input module");
+        return StepError(s, "not available yet: tapping colliders comes with physics, buttons with the UI");
       case StepKind::ExpectPrefs: {
         PreferenceStore& p = engine_->prefs();
         json found;

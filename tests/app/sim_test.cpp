@@ -9,6 +9,7 @@
 #include "app/sim_script.h"
 #include "app/validate.h"
 #include "platform/core/engine.h"
+#include "platform/input/input.h"
 
 namespace hp {
 namespace {
@@ -26,6 +27,14 @@ class SimProbe : public Behaviour {
   void Say() { Analytics().CustomEvent("Probe", {{"count", count}, {"word", word}}); }
   void Save() { Prefs().SetInt("Probe Count", count); }
   void Leave() { SceneManager::LoadScene("Second"); }
+  int presses = 0, releases = 0, spaces = 0;
+  float dragged = 0.f;
+  void Update() override {
+    presses += Input::GetMouseButtonDown(0);
+    releases += Input::GetMouseButtonUp(0);
+    spaces += Input::GetKeyDown("Space");
+    dragged += Input::GetAxis("Mouse X");
+  }
   static void Describe(ClassInfo<SimProbe>& c) {
     c.Field("count", &SimProbe::count);
     c.Field("speed", &SimProbe::speed);
@@ -36,6 +45,10 @@ class SimProbe : public Behaviour {
     c.Operation("Save", &SimProbe::Save);
     c.Operation("Leave", &SimProbe::Leave);
     c.Static("shared", &SimProbe::shared);
+    c.Field("presses", &SimProbe::presses);
+    c.Field("releases", &SimProbe::releases);
+    c.Field("spaces", &SimProbe::spaces);
+    c.Field("dragged", &SimProbe::dragged);
   }
 };
 HP_COMPONENT(SimProbe);
@@ -153,7 +166,7 @@ TEST_F(Sim, BadScriptsExitTwoWithTheLineNumberBeforeAnythingRuns) {
 
 TEST_F(Sim, StepsThatCannotRunStopTheRunWithExitTwo) {
   const char* cases[] = {"call Nobody.Bump\n", "expect /Nowhere.count 1\n", "call SimProbe.Fly\n",
-                         "set SimProbe.count \"x\"\n", "tap 10 10\n", "load \"Broken\"\n"};
+                         "set SimProbe.count \"x\"\n", "press /Probe\n", "load \"Broken\"\n"};
   for (const char* script : cases) {
     SCOPED_TRACE(script);
     EXPECT_EQ(Run(std::string(script) + "call SimProbe.Bump\n"), 2);
@@ -173,6 +186,13 @@ TEST_F(Sim, SceneChangesMadeByTheGameArePrinted) {
   auto scenes = Of("scene");
   ASSERT_EQ(scenes.size(), 3u);
   EXPECT_EQ(scenes[1]["name"], "Second");
+}
+
+TEST_F(Sim, PointerAndKeyStepsPressAndReleaseAcrossFrames) {
+  EXPECT_EQ(Run("tap 100 100\ndrag 0 500 384 500 0.5\nkey Space\nexpect SimProbe.presses 2\n"
+                "expect SimProbe.releases 2\nexpect SimProbe.spaces 1\nexpect SimProbe.dragged 2\n"),
+            0);
+  EXPECT_EQ(lines.back()["frame"], 2 + 32 + 2);
 }
 
 TEST_F(Sim, PreferencesPersistInTheDataFolderBetweenRuns) {
