@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   std::filesystem::path assets = assetsDir.empty() ? hp::DefaultAssetsDir() : std::filesystem::path(assetsDir);
   std::filesystem::path demo = assets / "sim" / "demo.sim";
   std::cerr << "heartpath: the window is not built yet; running the headless demo " << demo.string()
-            << " (the same as: heartpath sim --scene \"Level Game\" --level 1 --script " << demo.string() << ")\n";
+            << " (the same as: heartpath sim --scene \"Level Game\" --story 1 --level 1 --script " << demo.string() << ")\n";
   sim.scene = "Level Game";
   sim.level = 1;
   sim.story = 1;

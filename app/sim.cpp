@@ -43,12 +43,6 @@ json PrefJson(const PrefValue& v) {
   return std::get<std::string>(v);
 }
 
-json AnalyticsJson(const AnalyticsParams& params) {
-  json out = json::object();
-  for (auto& [k, v] : params) std::visit([&](auto& x) { out[k] = x; }, v);
-  return out;
-}
-
 class Runner {
  public:
   Runner(const SimOptions& o, std::ostream& out) : options_(o), out_(out) {}
@@ -69,7 +63,7 @@ class Runner {
       eo.seed = options_.seed;
       auto analytics = std::make_unique<LocalAnalytics>((options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir) / "analytics.jsonl");
       analytics->AddListener([this](const std::string& name, const AnalyticsParams& params) {
-        Emit("analytics", {{"name", name}, {"params", AnalyticsJson(params)}});
+        Emit("analytics", {{"name", name}, {"params", LocalAnalytics::ParamsJson(params)}});
       });
       eo.analytics = std::move(analytics);
       Engine engine(std::move(eo));

@@ -46,7 +46,7 @@ void LocalAnalytics::CustomEvent(const std::string& name, const AnalyticsParams&
   for (const auto& listener : listeners_) listener(name, params);
 }
 
-std::string LocalAnalytics::ToJsonLine(const std::string& name, const AnalyticsParams& params) {
+nlohmann::ordered_json LocalAnalytics::ParamsJson(const AnalyticsParams& params) {
   nlohmann::ordered_json fields = nlohmann::ordered_json::object();
   for (const auto& [key, value] : params) {
     if (const int* number = std::get_if<int>(&value))
@@ -56,9 +56,13 @@ std::string LocalAnalytics::ToJsonLine(const std::string& name, const AnalyticsP
     else
       fields[key] = std::get<std::string>(value);
   }
+  return fields;
+}
+
+std::string LocalAnalytics::ToJsonLine(const std::string& name, const AnalyticsParams& params) {
   nlohmann::ordered_json line = nlohmann::ordered_json::object();
   line["event"] = name;
-  line["params"] = std::move(fields);
+  line["params"] = ParamsJson(params);
   // Names come from game code and level data; a stray byte must not throw out of an event.
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

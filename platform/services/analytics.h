@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <variant>
@@ -36,6 +38,8 @@ class LocalAnalytics final : public AnalyticsService {
 
   // The JSON line written for one event: {"event": name, "params": {...}} with params in order.
   static std::string ToJsonLine(const std::string& name, const AnalyticsParams& params);
+  // The params as a JSON object in sending order; floats in their shortest decimal form.
+  static nlohmann::ordered_json ParamsJson(const AnalyticsParams& params);
 
  private:
   std::filesystem::path file_;
