@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/routine.h"
+
 namespace hp {
 
 using Json = nlohmann::json;
@@ -191,9 +193,18 @@ class ClassInfo {
     info_.operations.push_back({name, ArgKind::String, [fn](void* s, const Json& a) { (static_cast<T*>(s)->*fn)(a.get<std::string>()); }});
     return *this;
   }
+  // A deferred routine called from scene data runs as a routine of the behaviour it belongs to.
+  ClassInfo& Operation(const char* name, Routine (T::*fn)()) {
+    static_assert(std::is_base_of_v<Behaviour, T>, "only behaviours run routines");
+    info_.operations.push_back({name, ArgKind::None, [fn, n = std::string(name)](void* s, const Json&) {
+                                  T* self = static_cast<T*>(s);
+                                  self->StartRoutine(n, (self->*fn)());
+                                }});
+    return *this;
+  }
   // Operations that return a value are called for their effect; the value is dropped.
   template <class R>
-    requires(!std::is_void_v<R>)
+    requires(!std::is_void_v<R> && !std::is_same_v<R, Routine>)
   ClassInfo& Operation(const char* name, R (T::*fn)()) {
     info_.operations.push_back({name, ArgKind::None, [fn](void* s, const Json&) { (void)(static_cast<T*>(s)->*fn)(); }});
     return *this;

@@ -1,0 +1,26 @@
+// Preference-store keys of saved progress, and the few that are formed from a level or story
+// number. Every reader and writer of progress goes through these, so a key is spelled once.
+#pragma once
+#include <string>
+
+namespace hp::keys {
+
+inline constexpr const char* kLevelsunlocked = "Levelsunlocked";
+inline constexpr const char* kCurrentSelectedStory = "Current Selected Story";
+inline constexpr const char* kCoins = "Coins";
+inline constexpr const char* kNextLevel = "Next level";  // not "Next Level": that one is the carousel's
+inline constexpr const char* kRemoveAds = "remove_ads";
+inline constexpr const char* kTapFinalTutorial = "Tap Final Tutorial";
+inline constexpr const char* kCameraSwipeTutorial = "Camera Swipe Tutorial";
+
+inline constexpr const char* kUnlocked = "Unlocked";
+inline constexpr const char* kDone = "DONE";
+
+// "Level12": completed at least once. No space, unlike the story counts.
+inline std::string LevelKey(int level) { return "Level" + std::to_string(level); }
+// "Story 3 Levels Unlocked": number of playable levels of a story.
+inline std::string StoryLevelsUnlockedKey(int story) { return "Story " + std::to_string(story) + " Levels Unlocked"; }
+// "Story3": the story is open.
+inline std::string StoryKey(int story) { return "Story" + std::to_string(story); }
+
+}  // namespace hp::keys

@@ -1,0 +1,6 @@
+// SelectedPart: registration.
+#include "game/menus/selected_part.h"
+
+namespace hp {
+HP_COMPONENT(SelectedPart);
+}  // namespace hp

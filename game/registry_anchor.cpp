@@ -1,1 +1,0 @@
-// Game classes register themselves here.
