@@ -8,3 +8,9 @@ if(HEARTPATH_SANITIZE)
   target_compile_options(heartpath_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(heartpath_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The heavy headers every class description pulls in, compiled once per target.
+function(heartpath_precompile target)
+  target_precompile_headers(${target} PRIVATE <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/quaternion.hpp>
+    <functional> <map> <memory> <string> <vector>)
+endfunction()
