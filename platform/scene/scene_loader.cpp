@@ -315,6 +315,7 @@ class Builder {
       std::string typeName;
     };
     std::vector<Placed> placed;
+    std::map<const TypeInfo*, std::vector<Component*>> instancesByType;
     for (const Slot& s : slots) {
       DecodeContext ctx = Context(s.file, s.base);
       ctx.object = "slots";
@@ -332,10 +333,16 @@ class Builder {
         ctx.Error("unknown component \"" + typeName + "\"");
         continue;
       }
-      std::vector<Component*> found;
-      for (auto& o : scene_->objects())
-        for (auto& c : o->components())
-          if (type->isInstance(c.get())) found.push_back(c.get());
+      // Looked up once per class, not once per slot: a scene with many levels has many slots.
+      auto cached = instancesByType.find(type);
+      if (cached == instancesByType.end()) {
+        std::vector<Component*> all;
+        for (auto& o : scene_->objects())
+          for (auto& c : o->components())
+            if (type->isInstance(c.get())) all.push_back(c.get());
+        cached = instancesByType.emplace(type, std::move(all)).first;
+      }
+      const std::vector<Component*>& found = cached->second;
       if (found.size() != 1) {
         ctx.Error("the scene must hold exactly one " + typeName + " (it holds " + std::to_string(found.size()) + ")");
         continue;
