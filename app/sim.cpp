@@ -9,6 +9,8 @@
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/components.h"
 #include "platform/reflect/callback_list.h"
 
 namespace hp::sim {
@@ -326,9 +328,25 @@ class Runner {
         in.Key(s.target, false);
         return Frames(1);
       }
-      case StepKind::TapObject:
+      case StepKind::TapObject: {
+        Resolved r;
+        if (!Resolve(s.target, r, error)) return StepError(s, error);
+        Collider* collider = r.component ? dynamic_cast<Collider*>(r.component) : nullptr;
+        if (!collider) collider = r.object->GetComponent<Collider>();
+        if (!collider) collider = r.object->GetComponentInChildren<Collider>();
+        if (!collider) return StepError(s, r.object->Path() + " has no collider to tap");
+        Camera* cam = Camera::main();
+        if (!cam) return StepError(s, "no camera to tap through");
+        glm::vec3 p = cam->WorldToScreenPoint(collider->bounds().center);
+        if (p.z <= 0.f) return StepError(s, r.object->Path() + " is behind the camera");
+        Input& in = engine_->Module<Input>();
+        in.PointerDown({p.x, p.y});
+        Frames(1);
+        in.PointerUp({p.x, p.y});
+        return Frames(1);
+      }
       case StepKind::Press:
-        return StepError(s, "not available yet: tapping colliders comes with physics, buttons with the UI");
+        return StepError(s, "not available yet: UI buttons come with the UI");
       case StepKind::ExpectPrefs: {
         PreferenceStore& p = engine_->prefs();
         json found;

@@ -3,6 +3,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/screen.h"
+#include "platform/physics/physics.h"
 #include "platform/render/components.h"
 
 namespace hp {
@@ -22,6 +23,15 @@ void Input::PointerMove(glm::vec2 p) { queue_.push_back({Event::Move, p, {}, 0.f
 void Input::PointerUp(glm::vec2 p) { queue_.push_back({Event::Up, p, {}, 0.f}); }
 void Input::Key(const std::string& name, bool down) { queue_.push_back({down ? Event::KeyDown : Event::KeyUp, {}, name, 0.f}); }
 void Input::Scroll(float amount) { queue_.push_back({Event::Wheel, {}, {}, amount}); }
+
+// The closest solid collider under the pointer; trigger volumes are invisible and never take a
+// press meant for what lies behind them.
+GameObject* Input::PickCollider(const Ray& ray) {
+  RaycastHit hit;
+  if (!Physics::Raycast(ray.origin, ray.direction, Physics::kInfinity, hit, false)) return nullptr;
+  Collider* c = hit.collider.get();
+  return c ? &c->gameObject() : nullptr;
+}
 
 void Input::BeginFrame() {
   down_ = up_ = false;
@@ -86,10 +96,7 @@ void Input::PointerHooks() {
     pressOnObject_ = false;
     if (!pressOnUi_) {
       Camera* cam = Camera::main();
-      if (cam && pickObject) {
-        GameObject* hit = pickObject(cam->ScreenPointToRay(position_));
-        pressed_ = hit;
-      }
+      if (cam) pressed_ = pickObject ? pickObject(cam->ScreenPointToRay(position_)) : PickCollider(cam->ScreenPointToRay(position_));
       glm::vec2 n{position_.x / static_cast<float>(Screen::width()), position_.y / static_cast<float>(Screen::height())};
       for (auto& [name, a] : areas_)
         if (n.x >= a.rect.x && n.x <= a.rect.x + a.rect.z && n.y >= a.rect.y && n.y <= a.rect.y + a.rect.w) {

@@ -55,9 +55,10 @@ class Input {
   void SetTouchArea(const std::string& name, const TouchArea& area) { areas_[name] = area; }
   void RemoveTouchArea(const std::string& name) { areas_.erase(name); }
 
-  // What a press lands on: the closest collider's object under the ray (set by the physics
-  // module), and whether a screen point is over the UI (set by the UI module, which then keeps
-  // the press from the level).
+  // What a press lands on: by default the closest solid collider's object under the ray (a test
+  // may replace it), and whether a screen point is over the UI (set by the UI module, which then
+  // keeps the press from the level).
+  static GameObject* PickCollider(const Ray& ray);
   std::function<GameObject*(const Ray&)> pickObject;
   std::function<bool(glm::vec2)> overUi;
 

@@ -53,6 +53,14 @@ class SimProbe : public Behaviour {
 };
 HP_COMPONENT(SimProbe);
 
+class TapCounter : public Behaviour {
+ public:
+  int downs = 0;
+  void OnPointerDown() override { ++downs; }
+  static void Describe(ClassInfo<TapCounter>& c) { c.Field("downs", &TapCounter::downs); }
+};
+HP_COMPONENT(TapCounter);
+
 struct Sim : ::testing::Test {
   Sim() {
     std::random_device rd;
@@ -62,6 +70,10 @@ struct Sim : ::testing::Test {
       {"name": "Probe", "components": [{"type": "SimProbe"}]},
       {"name": "Level 2", "active": false, "children": [{"name": "Start"}]}]})");
     Write("scenes/Second.json", R"({"objects": [{"name": "Other"}]})");
+    Write("scenes/Taps.json", R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+      {"name": "Box", "position": [2, 1, 0], "components": [{"type": "BoxCollider"}, {"type": "TapCounter"}]},
+      {"name": "Zone", "position": [2, 1, -2], "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
     Write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "SimProbe", "count": "many"}]}]})");
   }
   ~Sim() override { fs::remove_all(root); }
@@ -193,6 +205,11 @@ TEST_F(Sim, PointerAndKeyStepsPressAndReleaseAcrossFrames) {
                 "expect SimProbe.releases 2\nexpect SimProbe.spaces 1\nexpect SimProbe.dragged 2\n"),
             0);
   EXPECT_EQ(lines.back()["frame"], 2 + 32 + 2);
+}
+
+TEST_F(Sim, TapObjectPressesTheColliderUnderItsBoundsCentreThroughTriggers) {
+  EXPECT_EQ(Run("tap-object /Box\nexpect TapCounter.downs 1\ntap 5 5\nexpect TapCounter.downs 1\n", "Taps"), 0);
+  EXPECT_EQ(Run("tap-object /Camera\n", "Taps"), 2);  // a camera has no collider
 }
 
 TEST_F(Sim, PreferencesPersistInTheDataFolderBetweenRuns) {
