@@ -1,0 +1,110 @@
+// Navigation core: bakes boxes (solids to walk on, obstacles that carve) into a Detour navmesh and
+// answers path and nearest-point queries on it. It knows nothing of scenes; NavSystem feeds it.
+//
+// What a level maker can count on with the default settings (1×1 tiles, hero radius ~0.25):
+//   - steps: a rise or drop of up to 0.3 between neighbouring surfaces is walked (the 0.25 tile
+//     step is); anything higher splits the mesh there. The mesh ramps over a step within ~0.4 m.
+//   - gaps: a gap of 0.1 (one cell) or more between tiles cuts the mesh; one under half a cell
+//     (0.05) is closed over; in between it depends on where the edges fall.
+//   - edges: the mesh keeps the agent radius (0.2) from every drop, so a bridge one tile wide
+//     leaves a lane 0.6 wide and a tile on its own a 0.6×0.6 patch. Edges on multiples of 0.1
+//     are exact, others within 0.05.
+//   - slopes: surfaces up to 45° are walkable; steeper faces (box sides) are not.
+//   - headroom: a surface with less than 1.6 of clear space above it is not walkable.
+//   - obstacles: carve their footprint grown by the agent radius, where they overlap the space
+//     an agent standing on the surface would fill (feet to head).
+//   - heights on the mesh are within 0.01 of the tops (away from a step's ramp).
+// The mesh is a single tile, which suits levels up to a few tens of metres across (a 10×10
+// level bakes in about 2 ms).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <span>
+#include <string>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace hp {
+
+// A world-space oriented box.
+struct NavBox {
+  glm::vec3 center{0.f};
+  glm::vec3 halfExtents{0.5f};
+  glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+  bool operator==(const NavBox&) const = default;
+  bool finite() const;
+  std::array<glm::vec3, 8> Corners() const;  // corner i has +x when bit 0, +y bit 1, +z bit 2
+};
+
+// Bake settings in world units, tuned for 1×1 tiles and a hero of radius 0.25. The radius is a
+// little under the hero's so that a one-tile bridge keeps a usable lane (the body overhanging a
+// drop by a few centimetres reads fine). The climb takes a 0.25 step with margin. Cells of 0.1
+// (half the radius, Recast's rule of thumb) put tile edges on cell edges and bake a 10×10 level
+// in about 2 ms; 0.05 would cost four times the cells and miss the bake budget. Height cells of
+// 0.01 cost the bake nothing and keep the mesh within a centimetre of the tops.
+struct NavMeshSettings {
+  float agentRadius = 0.2f;   // how far the agent's centre stays from drops and obstacles
+  float agentHeight = 1.6f;   // clear space needed above a walkable surface
+  float maxClimb = 0.3f;      // the highest step walked up or down
+  float maxSlope = 45.f;      // degrees
+  float cellSize = 0.1f;      // horizontal size of a bake cell
+  float cellHeight = 0.01f;   // vertical size of a bake cell
+};
+
+// What a bake or query came to. Callers must look at it: Partial is a normal answer, not an error.
+enum class NavStatus : std::uint8_t {
+  Complete,   // the query reached its end; a bake produced a mesh (possibly an empty one)
+  Partial,    // the end is off the mesh or cannot be reached: the path goes as close as it can
+  Truncated,  // the corner buffer filled up before the end; the path is good as far as it goes
+  Failed,     // no answer: empty mesh, start off the mesh, bad input or a failed bake
+};
+const char* NavStatusName(NavStatus status);
+std::ostream& operator<<(std::ostream& out, NavStatus status);
+
+// A point on the mesh and the polygon it lies in; good until the next bake (see generation()).
+struct NavPoint {
+  glm::vec3 position{0.f};
+  std::uint64_t poly = 0;
+};
+
+class NavMesh {
+ public:
+  NavMesh();
+  ~NavMesh();
+  NavMesh(const NavMesh&) = delete;
+  NavMesh& operator=(const NavMesh&) = delete;
+
+  // Replaces the mesh. Solids are rasterised, obstacles carve. On Failed the mesh is empty and
+  // lastError() says why; a level with nothing walkable is Complete with an empty mesh.
+  [[nodiscard]] NavStatus Bake(std::span<const NavBox> solids, std::span<const NavBox> obstacles,
+                               const NavMeshSettings& settings);
+
+  bool empty() const;
+  int polyCount() const;
+  const NavMeshSettings& settings() const;
+  const std::string& lastError() const;
+  std::uint32_t generation() const;  // counts bakes; a NavPoint from an older one is stale
+
+  // Straight path from start to end: corners[0] is the start on the mesh, the last corner the
+  // end (or the closest point to it that can be reached). Points within about two agent radii
+  // of the mesh count as on it; an end further off is taken to the nearest mesh point (Partial).
+  [[nodiscard]] NavStatus FindPath(const glm::vec3& start, const glm::vec3& end, std::span<glm::vec3> corners,
+                                   int& count);
+  [[nodiscard]] NavStatus FindPath(const NavPoint& start, const glm::vec3& end, std::span<glm::vec3> corners,
+                                   int& count);
+  // The nearest point on the mesh within maxDistance of `point`.
+  [[nodiscard]] bool SamplePosition(const glm::vec3& point, float maxDistance, glm::vec3& out);
+  [[nodiscard]] bool Locate(const glm::vec3& point, float maxDistance, NavPoint& out);
+  // Moves `at` toward `target` over the surface, sliding along the mesh edge where it would
+  // leave the mesh; the height is set to the surface. False when `at` is stale or off the mesh.
+  [[nodiscard]] bool MoveAlongSurface(NavPoint& at, const glm::vec3& target);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hp
