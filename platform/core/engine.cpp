@@ -67,8 +67,13 @@ void Engine::AddPhaseHandler(Phase phase, std::function<void()> fn) {
 }
 
 void Engine::Step(float unscaledDelta) {
+  // Indexing: a module made during a phase adds its handlers to the list being walked.
   auto run = [this](Phase p) {
-    for (auto& fn : phases_[static_cast<int>(p)]) fn();
+    auto& handlers = phases_[static_cast<int>(p)];
+    for (std::size_t i = 0; i < handlers.size(); ++i) {
+      auto fn = handlers[i];
+      fn();
+    }
   };
   Time::unscaledDeltaTime_ = unscaledDelta;
   Time::deltaTime_ = unscaledDelta * Time::timeScale_;

@@ -8,12 +8,15 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/nav/collider_sources.h"
 #include "platform/nav/nav_agent.h"
 
 namespace hp {
 
 NavSystem::NavSystem(Engine& engine) {
   engine.AddPhaseHandler(Engine::Phase::Animation, [this] { Step(); });
+  // The level's solid colliders are its ground; a moved piece is noticed by the frame's check.
+  AddSourceProvider(CollectColliderSolids);
 }
 
 NavSystem::~NavSystem() = default;
