@@ -10,6 +10,7 @@
 #include "app/validate.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "tests/support/temp_dir.h"
 
 namespace hp {
 namespace {
@@ -63,8 +64,6 @@ HP_COMPONENT(TapCounter);
 
 struct Sim : ::testing::Test {
   Sim() {
-    std::random_device rd;
-    root = fs::temp_directory_path() / ("heartpath-sim-" + std::to_string(rd()));
     fs::create_directories(root / "assets" / "scenes");
     Write("scenes/First.json", R"({"objects": [
       {"name": "Probe", "components": [{"type": "SimProbe"}]},
@@ -76,7 +75,6 @@ struct Sim : ::testing::Test {
       {"name": "Zone", "position": [2, 1, -2], "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
     Write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "SimProbe", "count": "many"}]}]})");
   }
-  ~Sim() override { fs::remove_all(root); }
   void Write(const std::string& rel, const std::string& text) { std::ofstream(root / "assets" / rel) << text; }
 
   int Run(const std::string& script, const std::string& scene = "First") {
@@ -99,7 +97,8 @@ struct Sim : ::testing::Test {
     return out;
   }
 
-  fs::path root;
+  test::TempDir temp;
+  fs::path root = temp.path();
   std::vector<json> lines;
 };
 
@@ -218,8 +217,8 @@ TEST_F(Sim, PreferencesPersistInTheDataFolderBetweenRuns) {
 }
 
 TEST(Validate, ReportsEveryProblemAndExitsOneUnlessClean) {
-  std::random_device rd;
-  fs::path root = fs::temp_directory_path() / ("heartpath-validate-" + std::to_string(rd()));
+  test::TempDir temp;
+  const fs::path& root = temp.path();
   for (const char* d : {"scenes", "prefabs", "levels"}) fs::create_directories(root / d);
   std::ofstream(root / "scenes" / "A.json") << R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})";
   std::ofstream(root / "prefabs" / "P.json") << R"({"name": "P", "components": [{"type": "SimProbe", "cont": 1}]})";
@@ -236,7 +235,6 @@ TEST(Validate, ReportsEveryProblemAndExitsOneUnlessClean) {
   std::ofstream(root / "scenes" / "A.json") << R"({"objects": [{"name": "X"}]})";
   std::ostringstream clean;
   EXPECT_EQ(RunValidate(root, clean), 0) << clean.str();
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/reflect/callback_list.h"
 #include "platform/ui/item_carousel.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_engine.h"
 
 namespace hp {
@@ -61,13 +62,11 @@ HP_COMPONENT(Board);
 class Assets {
  public:
   Assets() {
-    std::random_device rd;
-    root = fs::temp_directory_path() / ("heartpath-scenes-" + std::to_string(rd()));
     for (const char* d : {"scenes", "prefabs", "levels"}) fs::create_directories(root / d);
   }
-  ~Assets() { fs::remove_all(root); }
   void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
-  fs::path root;
+  test::TempDir temp;
+  fs::path root = temp.path();
 };
 
 struct SceneLoading : ::testing::Test {

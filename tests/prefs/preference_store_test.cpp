@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "platform/core/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace hp {
 namespace {
@@ -96,18 +97,8 @@ class RawDb {
 
 class TempDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() /
-           ("heartpath-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    fs::create_directories(dir_);
-    Log::SetEcho(false);
-  }
-  void TearDown() override {
-    Log::SetEcho(true);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { Log::SetEcho(false); }
+  void TearDown() override { Log::SetEcho(true); }
 
   // The main files moved aside (their -wal and -shm companions are left out).
   std::vector<fs::path> MovedAside() const {
@@ -122,7 +113,8 @@ class TempDirTest : public ::testing::Test {
     return found;
   }
 
-  fs::path dir_;
+  test::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 // Sees exactly what the base class hands to the backend, and can refuse it.

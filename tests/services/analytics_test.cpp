@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/core/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace hp {
 namespace {
@@ -25,17 +26,8 @@ std::vector<std::string> ReadLines(const fs::path& file) {
 
 class LocalAnalyticsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    dir_ = fs::temp_directory_path() /
-           ("heartpath-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path dir_;
+  test::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST(AnalyticsJsonLineTest, Format) {
