@@ -59,9 +59,9 @@ class Board : public Behaviour {
 HP_COMPONENT(Board);
 
 // A small assets folder written by the test itself.
-class Assets {
+class AssetsFolder {
  public:
-  Assets() {
+  AssetsFolder() {
     for (const char* d : {"scenes", "prefabs", "levels"}) fs::create_directories(root / d);
   }
   void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
@@ -71,7 +71,7 @@ class Assets {
 
 struct SceneLoading : ::testing::Test {
   void SetUp() override { Board::created = 0; }
-  Assets assets;
+  AssetsFolder assets;
 };
 
 TEST_F(SceneLoading, ReadsEveryKindOfFieldPrefabsAndLevelSlots) {

@@ -16,9 +16,7 @@ using navtest::Tile;
 
 constexpr float kDt = 1.f / 60.f;
 
-std::string Show(const glm::vec3& v) {
-  return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-}
+using navtest::Show;
 
 float Yaw(const Transform& t) {
   const glm::vec3 f = t.forward();

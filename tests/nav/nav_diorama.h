@@ -3,11 +3,16 @@
 // row z = 8; tiles with x >= 7 and z <= 2 are raised to a top of y = 0.25. Tile (x, z) covers
 // [x, x+1]×[z, z+1].
 #pragma once
+#include <string>
 #include <vector>
 
 #include "platform/nav/nav_mesh.h"
 
 namespace hp::navtest {
+
+inline std::string Show(const glm::vec3& v) {
+  return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
 
 struct Tile {
   int x = 0, z = 0;

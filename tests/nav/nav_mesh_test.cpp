@@ -19,9 +19,7 @@ using navtest::Tile;
 
 constexpr float kRadius = NavMeshSettings{}.agentRadius;
 
-std::string Show(const glm::vec3& v) {
-  return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-}
+using navtest::Show;
 
 std::string Show(std::span<const glm::vec3> corners) {
   std::string s;
