@@ -4,7 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <fstream>
 
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/nav/collider_sources.h"
 #include "platform/nav/nav_mesh.h"
 #include "tests/nav/nav_diorama.h"
 
@@ -49,6 +53,60 @@ void BM_NavPath(benchmark::State& state) {
   state.counters["corners"] = count;
 }
 BENCHMARK(BM_NavPath)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace hp
+
+namespace hp {
+namespace {
+
+// The solid boxes of the shipped level that has the most of them, as the level scene shows it.
+std::vector<NavBox> LargestShippedLevel(int& levelOut) {
+  std::vector<NavBox> best;
+  std::ifstream in(DefaultAssetsDir() / "scenes" / "Level Game.json");
+  const std::vector<int> levels = Json::parse(in)["levels"].get<std::vector<int>>();
+  for (int level : levels) {
+    Log::SetEcho(false);
+    EngineOptions o;
+    o.prefs = std::make_unique<MemoryPreferenceStore>();
+    o.analytics = std::make_unique<LocalAnalytics>();
+    Engine engine(std::move(o));
+    engine.scenes().onBuilt = [level](Scene& scene) {
+      for (auto& obj : scene.objects())
+        if (Component* gm = obj->GetComponent("GameManager")) {
+          DecodeContext ctx;
+          const TypeInfo& t = gm->type();
+          t.Field("selectedLevel")->decode(t.fromComponent(gm), level, ctx);
+        }
+    };
+    if (!engine.scenes().LoadNow("Level Game").empty()) continue;
+    engine.Step(1.f / 60.f);
+    std::vector<NavBox> boxes;
+    CollectColliderSolids(boxes);
+    if (boxes.size() > best.size()) {
+      best = boxes;
+      levelOut = level;
+    }
+  }
+  return best;
+}
+
+void BM_NavBake_ShippedLevel(benchmark::State& state) {
+  int level = 0;
+  const std::vector<NavBox> solids = LargestShippedLevel(level);
+  NavMesh mesh;
+  for (auto _ : state) {
+    if (mesh.Bake(solids, {}, NavMeshSettings{}) != NavStatus::Complete) {
+      state.SkipWithError(mesh.lastError().c_str());
+      break;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["level"] = level;
+  state.counters["boxes"] = static_cast<double>(solids.size());
+  state.counters["polys"] = mesh.polyCount();
+}
+BENCHMARK(BM_NavBake_ShippedLevel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace hp
