@@ -1,4 +1,4 @@
-// TutorialScript: tutorial or not at the level's start, and the camera-swipe step's hints.
+// TutorialScript: tutorial or not at the level's start, and the steps' show and hide operations.
 #include "game/tutorial/tutorial_script.h"
 
 #include "game/flow/game_manager.h"
@@ -6,6 +6,20 @@
 #include "platform/core/engine.h"
 
 namespace hp {
+namespace {
+
+void SetAll(std::vector<Ref<GameObject>>& objects, bool on) {
+  for (Ref<GameObject>& go : objects)
+    if (go) go->SetActive(on);
+}
+
+void SetOne(Ref<GameObject>& go, bool on) {
+  if (go) go->SetActive(on);
+}
+
+bool Done(const char* key) { return Prefs().GetString(key) == keys::kDone; }
+
+}  // namespace
 
 bool TutorialScript::TutorialPending() {
   return Prefs().GetString(keys::kTapFinalTutorial) != keys::kDone && SelectedLevel() == 1;
@@ -16,8 +30,7 @@ void TutorialScript::Start() {
   if (!TutorialPending()) {
     camTutorialShown = tapTutorialShown = bargainTutorialShown = verticlePillarDragTutorialShown =
         horizontalTapTutorialShown = horizontalPillarDragTutorialShown = finalTapTutorialShown = true;
-    for (Ref<GameObject>& go : itemsToDisable)
-      if (go) go->SetActive(false);
+    SetAll(itemsToDisable, false);
     swipeAllowed = true;
   } else {
     // Only the taught tiles take taps until the tutorial is done.
@@ -27,14 +40,91 @@ void TutorialScript::Start() {
   }
 }
 
+// Every show routine belongs to whoever started it, so this sequencer may be gone when its wait
+// is over: each one holds a handle to it and looks before going on.
+
 Routine TutorialScript::ShowCamerSwipeTutorial() {
-  // The routine belongs to whoever started it, so this sequencer may be gone when it resumes.
   Ref<TutorialScript> self = this;
   co_await Wait(cameraTutorialWait);
-  if (!self) co_return;
-  if (Prefs().GetString(keys::kCameraSwipeTutorial) == keys::kDone) co_return;
-  for (Ref<GameObject>& go : cameraSwipeTutorialObjects)
-    if (go) go->SetActive(true);
+  if (!self || Done(keys::kCameraSwipeTutorial)) co_return;
+  SetAll(cameraSwipeTutorialObjects, true);
+}
+
+void TutorialScript::HideCamerSwipeTutorial() {
+  SetAll(cameraSwipeTutorialObjects, false);
+  camTutorialShown = true;
+}
+
+Routine TutorialScript::ShowTapTutorial() {
+  Ref<TutorialScript> self = this;
+  co_await Wait(tapTutorialWait);
+  if (!self || Done(keys::kTapTutorial)) co_return;
+  tapTutorialShown = true;
+  lerpCam = true;
+  if (tapTutorialIndex == 0)
+    SetAll(tapTutorialObjects, true);
+  else if (tapTutorialIndex == 1)
+    SetAll(tap2TutorialObjects, true);
+}
+
+void TutorialScript::HideTapTutorial() {
+  if (tapTutorialIndex == 0) {
+    SetAll(tapTutorialObjects, false);
+    tapTutorialIndex = 1;
+  } else if (tapTutorialIndex == 1) {
+    SetAll(tap2TutorialObjects, false);
+    tapTutorialIndex = 2;
+  }
+  lerpCam = false;
+}
+
+Routine TutorialScript::ShowVerticleDragTutorial() {
+  Ref<TutorialScript> self = this;
+  SetOne(playerPuzzleCam, false);
+  SetOne(tutorialVerticleDragCam, true);
+  co_await Wait(verticlePillarDragTutorialWait);
+  if (!self || Done(keys::kVerticleDragTutorial)) co_return;
+  verticlePillarDragTutorialShown = true;
+  SetAll(verticleDragTutorialObjects, true);
+}
+
+void TutorialScript::HideVerticleDragTutorial() { SetAll(verticleDragTutorialObjects, false); }
+
+Routine TutorialScript::ShowHorizontalTapTutorial() {
+  Ref<TutorialScript> self = this;
+  SetOne(tutorialVerticleDragCam, false);
+  SetOne(tutorialHorizontalTapCam, true);
+  horizontalTapTutorialShown = true;
+  co_await Wait(horizontalTapTutorialWait);
+  if (!self || Done(keys::kTapHorizontalTutorial)) co_return;
+  SetAll(horizontalTapTutorialObjects, true);
+}
+
+void TutorialScript::HideHorizontalTapTutorial() { SetAll(horizontalTapTutorialObjects, false); }
+
+Routine TutorialScript::ShowHorizontalDragTutorial() {
+  Ref<TutorialScript> self = this;
+  co_await Wait(horizontalPillarDragTutorialWait);
+  if (!self || Done(keys::kHorizontalDragTutorial)) co_return;
+  horizontalPillarDragTutorialShown = true;
+  SetAll(horizontalDragTutorialObjects, true);
+}
+
+void TutorialScript::HideHorizontalDragTutorial() { SetAll(horizontalDragTutorialObjects, false); }
+
+Routine TutorialScript::ShowFinalTapTutorial() {
+  Ref<TutorialScript> self = this;
+  co_await Wait(finalTapTutorialWait);
+  if (!self || Done(keys::kTapFinalTutorial)) co_return;
+  SetAll(finalTapTutorialObjects, true);
+}
+
+void TutorialScript::HideFinalTapTutorial() {
+  SetAll(finalTapTutorialObjects, false);
+  SetOne(tutorialHorizontalTapCam, false);
+  SetOne(finalHorizontalTapCam, true);
+  finalTapTutorialShown = true;
+  Prefs().SetString(keys::kTapFinalTutorial, keys::kDone);
 }
 
 HP_COMPONENT(TutorialScript);

@@ -42,6 +42,7 @@ TEST_P(FlowLevelGameScene, LoadsTheSelectedLevelAndSpawnsTheHeroOnIt) {
   ASSERT_TRUE(hero && start);
   ASSERT_TRUE(LevelManager::instance);
   const glm::vec3 above = start->transform().position() + glm::vec3(0.f, LevelManager::instance->spawnHeight, 0.f);
+  EXPECT_NEAR(glm::distance(hero->transform().position(), above), 0.f, 1e-4f) << "placed above the start";
   EXPECT_EQ(ActiveLevelRoots(world), std::vector<std::string>{root});
   EXPECT_FALSE(hero->activeSelf());
   GameObject* overview = world.FindPath("/" + root + "/Cameras/Overview Camera");
@@ -55,7 +56,8 @@ TEST_P(FlowLevelGameScene, LoadsTheSelectedLevelAndSpawnsTheHeroOnIt) {
   EXPECT_TRUE(hero->activeSelf());
   EXPECT_EQ(world.FindWithTag("Player"), hero);
   glm::vec3 at = hero->transform().position();
-  EXPECT_NEAR(glm::distance(at, above), 0.f, 1e-4f) << "at " << at.x << ", " << at.y << ", " << at.z;
+  // Dropped from above the start, he has landed on it.
+  EXPECT_NEAR(glm::distance(at, start->transform().position()), 0.f, 1e-3f) << "at " << at.x << ", " << at.y << ", " << at.z;
   EXPECT_EQ(ActiveLevelRoots(world), std::vector<std::string>{root});
   EXPECT_FALSE(world.FindPath("/Extra Light")->activeSelf());
   EXPECT_TRUE(world.FindPath("/UI/HUD")->activeSelf());

@@ -1,0 +1,67 @@
+// One headless frame of the largest shipped level with the hero walking: logic, physics and
+// navigation together. Target: ≤ 0.2 ms.
+//
+// The largest level is the first (12×10, the most tiles and colliders: ten tiles, the ground, two
+// pieces, two characters, the goal and six trigger volumes), played after its tutorial. The hero
+// walks round the pond of its first stretch and back, from Tile C to Tile K and on, a way of some
+// eight units each time; a new way is asked for as he arrives, as a tap would.
+#include <benchmark/benchmark.h>
+
+#include "game/characters/third_person_character.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/pref_keys.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/physics.h"
+
+namespace hp {
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+
+void BM_LevelFrame(benchmark::State& state) {
+  Log::SetEcho(false);
+  EngineOptions o;
+  o.prefs = std::make_unique<MemoryPreferenceStore>();
+  o.analytics = std::make_unique<LocalAnalytics>();
+  Engine engine(std::move(o));
+  engine.prefs().SetString(keys::kTapFinalTutorial, keys::kDone);
+  engine.scenes().onBuilt = [](Scene& s) {
+    for (auto& obj : s.objects())
+      if (auto* gm = obj->GetComponent<GameManager>()) {
+        gm->selectedLevel = 1;
+        gm->selectedStory = 1;
+      }
+  };
+  if (!engine.scenes().LoadNow("Level Game").empty()) return state.SkipWithError("the level scene does not load");
+  GameObject* hero = engine.world().FindPath("/Hero");
+  GameObject* c = engine.world().FindPath("/Level 1/Tiles/Tile C");
+  GameObject* k = engine.world().FindPath("/Level 1/Tiles/Tile K");
+  if (!hero || !c || !k) return state.SkipWithError("the level has changed: no hero or tiles");
+  auto* motor = hero->GetComponent<ThirdPersonCharacter>();
+  auto* agent = hero->GetComponent<NavMeshAgent>();
+  for (int i = 0; i < 600 && !(motor && motor->isOnGround); ++i) engine.Step(kFrame);
+  if (!motor || !motor->isOnGround || !agent) return state.SkipWithError("the hero never landed");
+
+  const glm::vec3 ends[2] = {c->GetComponent<Collider>()->bounds().center,
+                             k->GetComponent<Collider>()->bounds().center};
+  int next = 0;
+  long walks = 0, walkingFrames = 0, frames = 0;
+  for (auto _ : state) {
+    if (agent->remainingDistance() <= agent->stoppingDistance) {
+      if (!agent->SetDestination(ends[next])) return state.SkipWithError("no way for the hero");
+      next = 1 - next;
+      ++walks;
+    }
+    engine.Step(kFrame);
+    ++frames;
+    walkingFrames += agent->remainingDistance() > agent->stoppingDistance;
+  }
+  state.counters["walks"] = static_cast<double>(walks);
+  state.counters["walking"] = frames ? static_cast<double>(walkingFrames) / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace hp
