@@ -29,6 +29,8 @@ class Animator : public Behaviour {
   static void Describe(ClassInfo<Animator>& c) {
     c.Field("avatar", &Animator::avatar);
     c.Field("controller", &Animator::controller);
+    // How often each trigger has been set, for checks from the sim: "triggerCounts.Kiss".
+    c.Field("triggerCounts", &Animator::triggerCounts_);
     c.Operation("SetTrigger", &Animator::SetTrigger);
     c.Operation("ResetTrigger", &Animator::ResetTrigger);
   }

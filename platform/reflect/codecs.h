@@ -1,6 +1,7 @@
 // How each kind of field value is read from and written to scene JSON. Included by
 // type_registry.h; include that instead.
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,29 @@ struct Codec<std::vector<E>> {
   static Json Encode(const std::vector<E>& v) {
     Json out = Json::array();
     for (const auto& e : v) out.push_back(Codec<E>::Encode(e));
+    return out;
+  }
+};
+
+// Maps from names to values: a JSON object.
+template <class V>
+struct Codec<std::map<std::string, V>> {
+  static std::string NameString() { return std::string("map of ") + Codec<V>::Name(); }
+  static const char* Name() {
+    static const std::string n = NameString();
+    return n.c_str();
+  }
+  static void Decode(const Json& j, std::map<std::string, V>& v, DecodeContext& ctx) {
+    if (!j.is_object()) return ctx.Error("expected an object, found " + j.dump());
+    v.clear();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      DecodeContext sub = ctx.Sub("." + it.key());
+      Codec<V>::Decode(it.value(), v[it.key()], sub);
+    }
+  }
+  static Json Encode(const std::map<std::string, V>& v) {
+    Json out = Json::object();
+    for (auto& [k, e] : v) out[k] = Codec<V>::Encode(e);
     return out;
   }
 };

@@ -11,19 +11,6 @@
 
 namespace hp {
 
-template <>
-struct Codec<std::map<std::string, float>> {
-  static const char* Name() { return "map of numbers"; }
-  static void Decode(const Json& j, std::map<std::string, float>& v, DecodeContext& ctx) {
-    if (!j.is_object()) return ctx.Error("expected an object of numbers, found " + j.dump());
-    v.clear();
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      DecodeContext sub = ctx.Sub("." + it.key());
-      Codec<float>::Decode(it.value(), v[it.key()], sub);
-    }
-  }
-  static Json Encode(const std::map<std::string, float>& v) { return Json(v); }
-};
 
 // Shader properties are named as the shaders name them ("_TimeOffs", "_Emission").
 struct Material {
