@@ -72,8 +72,6 @@ void PlayerController::TapInput() {
   const glm::vec3 screen(pointer, 0.f);
   if (Input::GetMouseButtonDown(0)) {
     firstPos = camera.ScreenToWorldPoint(screen);
-    Input* input = Input::Current();
-    pressOnUi_ = input && input->overUi && input->overUi(pointer);
   }
   if (Input::GetMouseButton(0)) {
     // At depth 0 the world point is the camera itself: this is how far the camera has been
@@ -89,9 +87,7 @@ void PlayerController::TapInput() {
     }
   }
   if (Input::GetMouseButtonUp(0) && !cannotMove) {
-    const bool overUi = pressOnUi_;
-    pressOnUi_ = false;
-    if (!overUi && OnScreen(pointer)) Tap(pointer);
+    if (!Input::PressBeganOverUi() && OnScreen(pointer)) Tap(pointer);
   }
 }
 

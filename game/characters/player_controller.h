@@ -140,7 +140,6 @@ class PlayerController : public Behaviour {
   glm::vec3 distanceMoved{0.f};
   bool bubbleCycleRunning = false;
   int bubbleCounter = 0;
-  bool pressOnUi_ = false;  // the press began over the interface: it is the interface's
 };
 
 }  // namespace hp

@@ -120,6 +120,7 @@ namespace {
 Input* In() { return Input::Current(); }
 }  // namespace
 
+bool Input::PressBeganOverUi() { return In() && In()->pressOnUi_; }
 bool Input::GetMouseButtonDown(int b) { return b == 0 && In() && In()->down_; }
 bool Input::GetMouseButton(int b) { return b == 0 && In() && In()->held_; }
 bool Input::GetMouseButtonUp(int b) { return b == 0 && In() && In()->up_; }

@@ -63,6 +63,8 @@ class Input {
   std::function<bool(glm::vec2)> overUi;
 
   GameObject* pressedObject() const { return pressed_.get(); }
+  // The press being held (or released this frame) began over the UI.
+  static bool PressBeganOverUi();
 
  private:
   struct Event {
