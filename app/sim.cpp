@@ -19,22 +19,24 @@ namespace {
 using nlohmann::json;
 using ordered = nlohmann::ordered_json;
 
-// Numbers compare with a small tolerance, everything else exactly.
-bool Near(const json& a, const json& b) {
+// Numbers compare within `tolerance` (absolute) when one is given, else within 1e-4 relative;
+// everything else exactly.
+bool Near(const json& a, const json& b, double tolerance = -1.0) {
   if (a.is_number() && b.is_number()) {
     double x = a.get<double>(), y = b.get<double>();
+    if (tolerance >= 0) return std::fabs(x - y) <= tolerance;
     return std::fabs(x - y) <= 1e-4 * std::max(1.0, std::fabs(y));
   }
   if (a.is_array() && b.is_array()) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-      if (!Near(a[i], b[i])) return false;
+      if (!Near(a[i], b[i], tolerance)) return false;
     return true;
   }
   if (a.is_object() && b.is_object()) {
     if (a.size() != b.size()) return false;
     for (auto it = b.begin(); it != b.end(); ++it)
-      if (!a.contains(it.key()) || !Near(a[it.key()], it.value())) return false;
+      if (!a.contains(it.key()) || !Near(a[it.key()], it.value(), tolerance)) return false;
     return true;
   }
   return a == b;
@@ -357,7 +359,7 @@ class Runner {
       case StepKind::ExpectField: {
         json found;
         if (!ReadField(s.target, s.member, found, error)) return StepError(s, error);
-        return Expect(s, Near(found, s.value), found);
+        return Expect(s, Near(found, s.value, s.numbers.empty() ? -1.0 : s.numbers[0]), found);
       }
       case StepKind::ExpectActive: {
         Resolved r;

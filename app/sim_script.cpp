@@ -3,6 +3,7 @@
 #include "app/sim_script.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 namespace hp::sim {
@@ -250,9 +251,17 @@ Script ParseScript(std::istream& in) {
         }
       } else {
         step.kind = StepKind::ExpectField;
-        ok = want(3, "expect TARGET.field VALUE") && targetMember(tok[1]);
+        ok = (n == 3 || n == 4) ? targetMember(tok[1]) : (error = "usage: expect TARGET.field VALUE [~TOLERANCE]", false);
         if (ok && !tok[2].isJson) ok = false, error = "not a valid value: " + tok[2].text;
         if (ok) step.value = tok[2].json;
+        if (ok && n == 4) {
+          // "~0.05": numbers (and each number in a list) may be off by that much.
+          const std::string& t = tok[3].text;
+          char* end = nullptr;
+          double tolerance = t.size() > 1 && t[0] == '~' ? std::strtod(t.c_str() + 1, &end) : -1.0;
+          if (tolerance < 0 || !end || *end != '\0') ok = false, error = "a tolerance is written ~NUMBER, found " + t;
+          else step.numbers.push_back(tolerance);
+        }
       }
     } else {
       ok = false;

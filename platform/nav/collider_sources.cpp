@@ -3,6 +3,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
 
 namespace hp {
@@ -27,23 +28,17 @@ void CollectColliderSolids(std::vector<NavBox>& out) {
     GameObject& g = col->gameObject();
     if (UnderAgent(g)) continue;
     ColliderShape shape = col->shape();
-    glm::vec3 half{0.f};
+    glm::vec3 size{0.f};
     switch (shape.kind) {
-      case ColliderShape::Kind::Box: half = shape.size * 0.5f; break;
-      case ColliderShape::Kind::Sphere: half = glm::vec3(shape.radius); break;
+      case ColliderShape::Kind::Box: size = shape.size; break;
+      case ColliderShape::Kind::Sphere: size = glm::vec3(shape.radius * 2.f); break;
       case ColliderShape::Kind::Capsule:
-        half = glm::vec3(shape.radius);
-        half[shape.direction] = std::max(shape.radius, shape.height * 0.5f);
+        size = glm::vec3(shape.radius * 2.f);
+        size[shape.direction] = std::max(shape.radius * 2.f, shape.height);
         break;
       case ColliderShape::Kind::None: continue;
     }
-    glm::mat4 world = g.transform().WorldMatrix();
-    glm::vec3 scale{glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), glm::length(glm::vec3(world[2]))};
-    NavBox box;
-    box.center = glm::vec3(world * glm::vec4(col->center, 1.f));
-    box.halfExtents = half * scale;
-    box.rotation = g.transform().rotation();
-    out.push_back(box);
+    out.push_back(NavBoxOf(g.transform(), col->center, size));
   }
 }
 

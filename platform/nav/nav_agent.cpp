@@ -21,16 +21,6 @@ constexpr float kArrived = 1e-4f;
 // Further than this from where the agent last put its object, someone else moved it.
 constexpr float kMovedByOthers = 1e-4f;
 
-NavSystem* System() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? &e->Module<NavSystem>() : nullptr;
-}
-
-NavSystem* SystemIfMade() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? e->FindModule<NavSystem>() : nullptr;
-}
-
 float Flat(const glm::vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
 // How far from the mesh an object may stand and still be put on it.
@@ -46,11 +36,11 @@ void NavMeshAgent::OnEnable() {
   placed_ = false;
   warnedOffMesh_ = false;
   ResetPath();
-  if (NavSystem* nav = System()) nav->Register(*this);
+  if (NavSystem* nav = NavSystem::Current()) nav->Register(*this);
 }
 
 void NavMeshAgent::OnDisable() {
-  if (NavSystem* nav = SystemIfMade()) nav->Unregister(*this);
+  if (NavSystem* nav = NavSystem::CurrentIfMade()) nav->Unregister(*this);
   placed_ = false;
   ResetPath();
 }
@@ -105,7 +95,7 @@ bool NavMeshAgent::Replan(NavMesh& mesh) {
 
 bool NavMeshAgent::SetDestination(const glm::vec3& target) {
   if (!isActiveAndEnabled()) return false;
-  NavSystem* nav = System();
+  NavSystem* nav = NavSystem::Current();
   if (!nav) return false;
   NavMesh& mesh = nav->mesh();
   destination_ = target;
@@ -121,7 +111,7 @@ bool NavMeshAgent::SetDestination(const glm::vec3& target) {
 
 bool NavMeshAgent::Warp(const glm::vec3& position) {
   if (!isActiveAndEnabled()) return false;
-  NavSystem* nav = System();
+  NavSystem* nav = NavSystem::Current();
   if (!nav) return false;
   ResetPath();
   const bool was = updatePosition;

@@ -5,14 +5,6 @@
 #include "platform/nav/nav_system.h"
 
 namespace hp {
-namespace {
-
-NavSystem* SystemIfMade() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? e->FindModule<NavSystem>() : nullptr;
-}
-
-}  // namespace
 
 HP_COMPONENT(NavMeshSurfaceBox);
 HP_COMPONENT(NavMeshObstacle);
@@ -39,7 +31,7 @@ void NavMeshSurfaceBox::OnEnable() {
 }
 
 void NavMeshSurfaceBox::OnDisable() {
-  if (NavSystem* nav = SystemIfMade(); nav && provider_) nav->RemoveProvider(provider_);
+  if (NavSystem* nav = NavSystem::CurrentIfMade(); nav && provider_) nav->RemoveProvider(provider_);
   provider_ = 0;
 }
 
@@ -52,7 +44,7 @@ void NavMeshObstacle::OnEnable() {
 }
 
 void NavMeshObstacle::OnDisable() {
-  if (NavSystem* nav = SystemIfMade(); nav && provider_) nav->RemoveProvider(provider_);
+  if (NavSystem* nav = NavSystem::CurrentIfMade(); nav && provider_) nav->RemoveProvider(provider_);
   provider_ = 0;
 }
 

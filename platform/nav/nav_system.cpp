@@ -21,6 +21,16 @@ NavSystem::NavSystem(Engine& engine) {
 
 NavSystem::~NavSystem() = default;
 
+NavSystem* NavSystem::Current() {
+  Engine* e = Engine::CurrentOrNull();
+  return e ? &e->Module<NavSystem>() : nullptr;
+}
+
+NavSystem* NavSystem::CurrentIfMade() {
+  Engine* e = Engine::CurrentOrNull();
+  return e ? e->FindModule<NavSystem>() : nullptr;
+}
+
 int NavSystem::AddSourceProvider(BoxProvider provider) {
   const int key = nextKey_++;
   sources_.emplace(key, std::move(provider));

@@ -32,6 +32,9 @@ class NavSystem {
   using BoxProvider = std::function<void(std::vector<NavBox>& out)>;
 
   explicit NavSystem(Engine& engine);
+  // The running engine's system: made if need be, or only if it exists already.
+  static NavSystem* Current();
+  static NavSystem* CurrentIfMade();
   ~NavSystem();
   NavSystem(const NavSystem&) = delete;
   NavSystem& operator=(const NavSystem&) = delete;

@@ -112,6 +112,8 @@ expect SimProbe.count 8
 expect /Probe:SimProbe.word "hello"
 set SimProbe.speed 0.3
 expect SimProbe.speed 0.3
+expect SimProbe.speed 0.32 ~0.05
+expect "/Level 2/Start".position [0.01, 0, -0.01] ~0.02
 set SimProbe.shared 5
 expect SimProbe.shared 5
 expect active "/Level 2" false
@@ -144,6 +146,7 @@ dump prefs
 }
 
 TEST_F(Sim, AFailedExpectationExitsOneAndTheRunGoesOn) {
+  EXPECT_EQ(Run("expect SimProbe.speed 1.2 ~0.1\n"), 1);
   EXPECT_EQ(Run("expect SimProbe.count 1\ncall SimProbe.Bump\nexpect SimProbe.count 1\n"), 1);
   auto e = Of("expect");
   ASSERT_EQ(e.size(), 2u);
@@ -163,6 +166,7 @@ TEST_F(Sim, BadScriptsExitTwoWithTheLineNumberBeforeAnythingRuns) {
       {"frames 1\nprefs-set \"Coins\" 1.5\n", "integer or a string"},
       {"frames 1\nexpect active /Probe maybe\n", "true or false"},
       {"frames 1\nload \"First\n", "not a valid value"},
+      {"frames 1\nexpect SimProbe.speed 1 0.1\n", "~NUMBER"},
   };
   for (auto& [script, message] : cases) {
     SCOPED_TRACE(script);
