@@ -109,10 +109,8 @@ void Engine::CommitPrefs() {
     Log::Error("saving preferences failed; will retry at the end of the next frame");
 }
 
-void Engine::SetPaused(bool paused) {
-  paused_ = paused;
-  CommitPrefs();
-}
+// Going to the background or coming back: either way the store is written now.
+void Engine::SetPaused(bool) { CommitPrefs(); }
 
 void Engine::Quit() {
   CommitPrefs();

@@ -89,7 +89,6 @@ class Engine {
   std::mt19937 random_;
   double fixedAccumulator_ = 0;
   bool quit_ = false;
-  bool paused_ = false;
   Engine* previous_ = nullptr;
 };
 

@@ -58,7 +58,6 @@ void Scheduler::StartRoutine(Behaviour& owner, const std::string& name, Routine 
   Rec& rec = *r;
   routines_.push_back(std::move(r));
   // The first step runs at once, as part of the call that starts it.
-  rec.minFrame = 0;
   Step(rec, Time::timeExact(), Time::frameCount());
 }
 
