@@ -347,6 +347,24 @@ class Runner {
         in.PointerUp({p.x, p.y});
         return Frames(1);
       }
+      case StepKind::Where: {
+        // Where a player would put a finger to reach the target: the centre of its collider
+        // (or of its object), moved by the offset in world units, through the main camera.
+        Resolved r;
+        if (!Resolve(s.target, r, error)) return StepError(s, error);
+        Collider* collider = r.component ? dynamic_cast<Collider*>(r.component) : nullptr;
+        if (!collider) collider = r.object->GetComponent<Collider>();
+        if (!collider) collider = r.object->GetComponentInChildren<Collider>();
+        glm::vec3 at = collider ? collider->bounds().center : r.object->transform().position();
+        if (s.value.is_array()) at += glm::vec3(s.value[0].get<float>(), s.value[1].get<float>(), s.value[2].get<float>());
+        Camera* cam = Camera::main();
+        if (!cam) return StepError(s, "no camera to look through");
+        const glm::vec3 p = cam->WorldToScreenPoint(at);
+        return Emit("where", {{"target", r.object->Path()},
+                              {"position", {at.x, at.y, at.z}},
+                              {"screen", {std::round(p.x), std::round(p.y)}},
+                              {"onScreen", p.z > 0.f && p.x >= 0.f && p.y >= 0.f && p.x <= Screen::width() && p.y <= Screen::height()}});
+      }
       case StepKind::Press:
         return StepError(s, "not available yet: UI buttons come with the UI");
       case StepKind::ExpectPrefs: {

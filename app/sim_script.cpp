@@ -206,6 +206,16 @@ Script ParseScript(std::istream& in) {
       step.kind = StepKind::TapObject;
       ok = want(2, "tap-object TARGET");
       if (ok) step.target = tok[1].text;
+    } else if (verb == "where") {
+      step.kind = StepKind::Where;
+      ok = (n == 2 || n == 3) || (error = "usage: where TARGET [[DX, DY, DZ]]", false);
+      if (ok) step.target = tok[1].text;
+      if (ok && n == 3) {
+        const auto& v = tok[2].json;
+        ok = tok[2].isJson && v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number();
+        if (!ok) error = "the offset is a list of three numbers, [DX, DY, DZ]";
+        else step.value = v;
+      }
     } else if (verb == "drag") {
       step.kind = StepKind::Drag;
       ok = want(6, "drag X0 Y0 X1 Y1 SECONDS") && numbers(1);

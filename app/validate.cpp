@@ -39,6 +39,11 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
     if (e.path().extension() != ".json") continue;
     std::string rel = "levels/" + e.path().filename().string();
     if (!used.count(rel)) issues.push_back({rel, "", "", "no scene lists this level"});
+    // Every level is proven playable by a script that solves it (docs/adding-a-level.md).
+    fs::path solution = e.path();
+    solution.replace_extension(".solution");
+    if (!fs::exists(solution, ec))
+      issues.push_back({rel, "", "", "no solution script " + solution.filename().string() + " beside it"});
   }
   for (auto& i : issues) out << i.ToString() << "\n";
   out << (issues.empty() ? "all scenes, prefabs and levels are clean" : std::to_string(issues.size()) + " problem(s)") << "\n";

@@ -52,7 +52,12 @@ void PlayerController::OnDisable() {
 
 void PlayerController::Update() {
   NavMeshAgent* agent = playerAgent.get();
-  if (!agent || !agent->enabled()) return;
+  if (!agent || !agent->enabled()) {
+    // Stopped from outside (a pillar volume, the platform he rides): the motor would otherwise
+    // carry him on at his last walking speed.
+    if (ThirdPersonCharacter* motor = character.get()) motor->Halt();
+    return;
+  }
   if (isPlayer && View()) {
     TapInput();
     if (Input::GetMouseButtonUp(0) && cannotMove) {
@@ -112,6 +117,7 @@ void PlayerController::Tap(glm::vec2 screen) {
 
   // A destination off the mesh is not a failure (he goes as close as the mesh allows); this
   // fails only when he himself stands on no mesh, as in a level without a usable floor.
+  arrived_ = false;
   if (!playerAgent->SetDestination(collider->bounds().center)) {
     Log::Info("tap on " + tapped.Path() + " ignored: " + gameObject().Path() + " stands on no navmesh");
     return;
@@ -128,7 +134,14 @@ void PlayerController::Walk() {
   ThirdPersonCharacter* motor = character.get();
   GameObject* marker = targetPoint.get();
   glm::vec3 velocity(0.f);
-  if (motor && motor->isOnGround && agent.remainingDistance() > agent.stoppingDistance) {
+  // Once there, he stays put: carried off by a piece he rides, he does not walk back to the
+  // spot where the walk ended. A new destination (a tap, a scene's order) starts a new walk.
+  if (!agent.hasPath() || agent.destination() != arrivedAt_) arrived_ = false;
+  if (agent.hasPath() && agent.remainingDistance() <= agent.stoppingDistance) {
+    arrived_ = true;
+    arrivedAt_ = agent.destination();
+  }
+  if (motor && motor->isOnGround && !arrived_ && agent.remainingDistance() > agent.stoppingDistance) {
     if (isPlayer && marker && !marker->activeSelf()) marker->SetActive(true);
     velocity = agent.desiredVelocity();
   } else if (isPlayer && marker && marker->activeSelf()) {

@@ -139,6 +139,8 @@ class PlayerController : public Behaviour {
   glm::vec3 lastPos{0.f};
   glm::vec3 distanceMoved{0.f};
   bool bubbleCycleRunning = false;
+  bool arrived_ = false;  // the walk to arrivedAt_ has ended
+  glm::vec3 arrivedAt_{0.f};
   int bubbleCounter = 0;
 };
 

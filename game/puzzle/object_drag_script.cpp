@@ -1,6 +1,288 @@
-// ObjectDragScript: registration.
+// ObjectDragScript and TestingDrag: press, drag and release of a piece, its glow, the axis lock
+// and settling, and the hero boarding and leaving it.
 #include "game/puzzle/object_drag_script.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "game/characters/player_controller.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/scene/world.h"
+
 namespace hp {
+namespace {
+
+constexpr const char* kPlayerTag = "Player";
+constexpr float kClicksBackAfter = 1.f;   // taps are taken again this long after a release
+constexpr float kPathCheckAfter = 0.1f;  // the hero is told about the platform this long after
+
+template <class V>
+V MoveToward(const V& a, const V& b, float t) {
+  return a + (b - a) * std::clamp(t, 0.f, 1.f);
+}
+
+// The travel limit of a drag: inside stays, below or above goes to that end. A coordinate that
+// is neither (not a number) is refused and the axis is left alone this frame.
+bool LimitToTravel(float& v, float lo, float hi) {
+  if (lo <= v && v <= hi) return true;
+  if (v < lo) {
+    v = lo;
+    return true;
+  }
+  if (v > hi) {
+    v = hi;
+    return true;
+  }
+  return false;
+}
+
+// Clamped without asking lo <= hi of the data: below lo is lo, above hi is hi.
+float ClampToTravel(float v, float lo, float hi) {
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return v;
+}
+
+glm::vec3 PointerScreen() {
+  const glm::vec2 m = Input::mousePosition();
+  return {m.x, m.y, 0.f};
+}
+
+}  // namespace
+
+PlayerController* HeroByTag(const World& world) {
+  GameObject* hero = world.FindWithTag(kPlayerTag);
+  return hero ? hero->GetComponent<PlayerController>() : nullptr;
+}
+
+// ---- ObjectDragScript -------------------------------------------------------------------------
+
+std::string ObjectDragScript::CheckData() const {
+  const int axes = (alongX ? 1 : 0) + (alongY ? 1 : 0) + (alongZ ? 1 : 0);
+  if (axes == 0) return "no axis: set one of alongX, alongY, alongZ";
+  if (axes > 1) return "more than one axis: set only one of alongX, alongY, alongZ";
+  if (minVal > maxVal)
+    return "minVal (" + std::to_string(minVal) + ") is above maxVal (" + std::to_string(maxVal) + ")";
+  if (alongY && hasMidVal && (midVal < minVal || midVal > maxVal))
+    return "midVal (" + std::to_string(midVal) + ") lies outside minVal..maxVal";
+  // The ends are world coordinates: a level placed away from the origin must add its offset.
+  const glm::vec3 at = transform().position();
+  const float on = alongX ? at.x : alongY ? at.y : at.z;
+  constexpr float kSlack = 1e-3f;
+  if (on < minVal - kSlack || on > maxVal + kSlack)
+    return "the piece starts at " + std::to_string(on) + ", outside its travel " + std::to_string(minVal) + ".." +
+           std::to_string(maxVal) + " (the ends are world coordinates)";
+  if (!gameObject().GetComponent<Rigidbody>()) return "a draggable piece needs a Rigidbody on its object";
+  return "";
+}
+
+void ObjectDragScript::WarnOnce(const std::string& what) {
+  if (warned_) return;
+  warned_ = true;
+  Log::Warning("ObjectDragScript on " + gameObject().Path() + ": " + what);
+}
+
+void ObjectDragScript::OnEnable() {
+  rb = gameObject().GetComponent<Rigidbody>();
+  if (!rb) WarnOnce("no Rigidbody; the piece moves but its drag is not set");
+  startPos = transform().position();
+}
+
+Material* ObjectDragScript::GlowMaterial() {
+  if (mat.empty()) return nullptr;
+  for (MeshRenderer* r : gameObject().GetComponentsInChildren<MeshRenderer>(true))
+    for (Material& m : r->materials)
+      if (m.name == mat) return &m;
+  WarnOnce("no renderer here has the material \"" + mat + "\" to glow");
+  return nullptr;
+}
+
+void ObjectDragScript::OnPointerDown() {
+  startPos = transform().position();
+  const glm::vec3 m = PointerScreen();
+  Camera* cam = Camera::main();
+  if (cam) dist = cam->WorldToScreenPoint(transform().position());
+  posX = m.x - dist.x;
+  posY = m.y - dist.y;
+  posZ = m.z - dist.z;
+  if (Rigidbody* body = rb.get()) body->drag = dragStart;
+  glowStart = true;
+  glowStop = false;
+  if (PlayerController* hero = HeroByTag(gameObject().world())) hero->cannotRotate = true;
+  activeHai = false;
+}
+
+void ObjectDragScript::OnPointerDrag() {
+  if (PlayerController* hero = HeroByTag(gameObject().world())) hero->clickTime += hero->clickTimeIncrement;
+  Camera* cam = Camera::main();
+  if (!cam) return;
+  const glm::vec3 m = PointerScreen();
+  lastPos = cam->ScreenToWorldPoint({m.x - posX, m.y - posY, m.z - posZ});
+  const float t = speed * Time::deltaTime();
+  // Each axis reads the position afresh, after the one before it moved the piece.
+  if (alongX && LimitToTravel(lastPos.x, minVal, maxVal))
+    transform().SetPosition(MoveToward(transform().position(), {lastPos.x, startPos.y, startPos.z}, t));
+  if (alongY && LimitToTravel(lastPos.y, minVal, maxVal))
+    transform().SetPosition(MoveToward(transform().position(), {startPos.x, lastPos.y, startPos.z}, t));
+  if (alongZ && LimitToTravel(lastPos.z, minVal, maxVal))
+    transform().SetPosition(MoveToward(transform().position(), {startPos.x, startPos.y, lastPos.z}, t));
+}
+
+void ObjectDragScript::OnPointerUp() {
+  glowStart = false;
+  glowStop = true;
+  if (Rigidbody* body = rb.get()) body->drag = dragVal;
+  if (PlayerController* hero = HeroByTag(gameObject().world())) hero->cannotRotate = false;
+  activeHai = true;
+
+  const glm::vec3 p = transform().position();
+  // Along x and z the differences are signed: a piece beyond an end (which the axis lock does
+  // not allow) would count as near it. The vertical axis measures both ways.
+  if (alongX) {
+    if (p.x - minVal <= xThreshold) {
+      snap = true;
+      minLerp = true;
+    } else if (maxVal - p.x <= xThreshold) {
+      snap = true;
+      minLerp = false;
+    }
+  }
+  if (alongY) {
+    if (std::abs(p.y - minVal) <= xThreshold) {
+      snap = true;
+      minLerp = true;
+    } else if (std::abs(maxVal - p.y) <= xThreshold) {
+      snap = true;
+      minLerp = false;
+    } else if (std::abs(midVal - p.y) <= xThreshold && hasMidVal) {
+      midLerp = true;
+      snap = true;
+    }
+  }
+  if (alongZ) {
+    if (p.z - minVal <= xThreshold) {
+      snap = true;
+      minLerp = true;
+    } else if (maxVal - p.z <= xThreshold) {
+      snap = true;
+      minLerp = false;
+    }
+  }
+  Invoke("ActivateClicks", kClicksBackAfter);
+}
+
+void ObjectDragScript::Update() {
+  Glow();
+  if (!alongX && !alongY && !alongZ) return;
+  LockToAxis();
+  if (!snap) return;
+  Settle();
+}
+
+void ObjectDragScript::Glow() {
+  if (!glowStart && !glowStop) return;
+  Material* m = GlowMaterial();
+  if (!m) return;
+  const float t = speed * Time::deltaTime();
+  if (glowStart) m->SetColor("_Emission", MoveToward(m->GetColor("_Emission"), colorEnd, t));
+  if (glowStop) m->SetColor("_Emission", MoveToward(m->GetColor("_Emission"), colorStart, t));
+}
+
+void ObjectDragScript::LockToAxis() {
+  const glm::vec3 p = transform().position();
+  if (alongX)
+    transform().SetPosition({ClampToTravel(p.x, minVal, maxVal), startPos.y, startPos.z});
+  else if (alongY)
+    transform().SetPosition({startPos.x, ClampToTravel(p.y, minVal, maxVal), startPos.z});
+  else
+    transform().SetPosition({startPos.x, startPos.y, ClampToTravel(p.z, minVal, maxVal)});
+}
+
+void ObjectDragScript::Settle() {
+  const int axis = alongX ? 0 : alongY ? 1 : 2;
+  float target = maxVal;
+  if (minLerp)
+    target = minVal;
+  else if (axis == 1 && midLerp)
+    target = midVal;
+
+  glm::vec3 p = transform().position();
+  glm::vec3 goal = p;
+  goal[axis] = target;
+  p = MoveToward(p, goal, speed * Time::deltaTime());
+  transform().SetPosition(p);
+
+  if (std::abs(p[axis] - target) <= stoppingThreshold) {
+    if (axis == 1 && minLerp) {
+      snap = false;
+      minLerp = false;
+    } else if (axis == 1 && midLerp) {
+      midLerp = false;
+      snap = false;
+    } else {
+      snap = false;
+    }
+  }
+  if (PlayerController* hero = HeroByTag(gameObject().world()); hero && hero->canMoveOnPath)
+    Invoke("ActivatePlayNavMesh", kPathCheckAfter);
+}
+
+void ObjectDragScript::ActivateClicks() {
+  if (PlayerController* hero = HeroByTag(gameObject().world())) hero->clickTime = 0.f;
+}
+
+void ObjectDragScript::ActivatePlayNavMesh() {
+  if (PlayerController* hero = HeroByTag(gameObject().world()); hero && hero->playerIn) hero->onPlayerActiveOnPlatform.Invoke();
+}
+
+void ObjectDragScript::OnTriggerEnter(Collider& other) {
+  GameObject& entering = other.gameObject();
+  if (!entering.CompareTag(kPlayerTag)) return;
+  if (PlayerController* hero = HeroByTag(gameObject().world())) hero->playerIn = true;
+  // A child rides along wherever the piece goes.
+  entering.SetParent(&gameObject(), true);
+}
+
+void ObjectDragScript::OnTriggerExit(Collider& other) {
+  // While the finger holds the piece the hero stays on board, whatever the volume says.
+  if (!activeHai) return;
+  GameObject& leaving = other.gameObject();
+  if (!leaving.CompareTag(kPlayerTag)) return;
+  if (PlayerController* hero = HeroByTag(gameObject().world())) hero->playerIn = false;
+  leaving.SetParent(nullptr, true);
+}
+
+// ---- TestingDrag ------------------------------------------------------------------------------
+
+void TestingDrag::Start() { rb = gameObject().GetComponent<Rigidbody>(); }
+
+void TestingDrag::OnPointerDown() {
+  startPos = transform().position();
+  const glm::vec3 m = PointerScreen();
+  Camera* cam = Camera::main();
+  if (cam) dist = cam->WorldToScreenPoint(transform().position());
+  posX = m.x - dist.x;
+  posY = m.y - dist.y;
+  posZ = m.z - dist.z;
+  if (Rigidbody* body = rb.get()) body->drag = dragStart;
+  if (PlayerController::instance)
+    if (PlayerController* hero = HeroByTag(gameObject().world())) hero->cannotRotate = true;
+}
+
+void TestingDrag::OnPointerDrag() {
+  Camera* cam = Camera::main();
+  if (!cam) return;
+  const glm::vec3 m = PointerScreen();
+  lastPos = cam->ScreenToWorldPoint({m.x - posX, m.y - posY, m.z - posZ});
+  const float t = speed * Time::deltaTime();
+  if (alongX) transform().SetPosition(MoveToward(transform().position(), {lastPos.x, startPos.y, startPos.z}, t));
+  if (alongY) transform().SetPosition(MoveToward(transform().position(), {startPos.x, lastPos.y, startPos.z}, t));
+  if (alongZ) transform().SetPosition(MoveToward(transform().position(), {startPos.x, startPos.y, lastPos.z}, t));
+}
+
 HP_COMPONENT(ObjectDragScript);
+HP_COMPONENT(TestingDrag);
+
 }  // namespace hp

@@ -151,13 +151,24 @@ void Tween::Describe(ClassInfo<Tween>& c) {
   c.Field("onComplete", &Tween::onComplete);
 }
 
+bool Tweens::HasId(const std::string& id) const {
+  for (const Tween& t : tweens)
+    if (t.id == id) return true;
+  // Once per id: a scene that asks every frame should not drown the log.
+  if (unknownIds_.insert(id).second)
+    Log::Warning("Tweens on " + gameObject().Path() + " has no tween with the id \"" + id + "\"");
+  return false;
+}
+
 void Tweens::Restart(const std::string& id) {
   ++restarts_[id];
+  if (!HasId(id)) return;
   for (Tween& t : tweens)
     if (t.id == id) StartTweenRun(t);
 }
 
 void Tweens::Play(const std::string& id) {
+  if (!HasId(id)) return;
   for (Tween& t : tweens) {
     if (t.id != id) continue;
     if (t.run.state == Tween::State::Paused) t.run.state = Tween::State::Running;
@@ -166,6 +177,7 @@ void Tweens::Play(const std::string& id) {
 }
 
 void Tweens::Pause(const std::string& id) {
+  if (!HasId(id)) return;
   for (Tween& t : tweens)
     if (t.id == id && t.run.state == Tween::State::Running) t.run.state = Tween::State::Paused;
 }

@@ -5,6 +5,7 @@
 // Pause act on all of them.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,7 +87,10 @@ class Tweens : public Behaviour {
 
  private:
   void Step(Tween& tween, double dt);
+  // False, with a warning the first time, when no tween carries `id`.
+  bool HasId(const std::string& id) const;
   std::map<std::string, int> restarts_;
+  mutable std::set<std::string> unknownIds_;
 };
 
 // The engine module that advances the live Tweens components in the animation phase.

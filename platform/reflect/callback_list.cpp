@@ -38,6 +38,9 @@ bool CallObjectOperation(GameObject& target, const std::string& operation, const
   return false;
 }
 
+// Every behaviour can be switched on and off from a callback list, as from the scene file.
+constexpr const char* kSetEnabled = "SetEnabled";
+
 // Checks an entry without calling it: "" when fine, else what is wrong.
 std::string CheckEntry(GameObject& target, const std::string& component, const std::string& operation, const Json& arg) {
   if (component == "GameObject" || component.empty()) {
@@ -47,6 +50,11 @@ std::string CheckEntry(GameObject& target, const std::string& component, const s
   }
   const TypeInfo* t = TypeRegistry::Find(component);
   if (!t) return "no class \"" + component + "\"";
+  if (operation == kSetEnabled && t->isBehaviour && !t->Operation(operation)) {
+    if (!arg.is_boolean()) return component + ".SetEnabled takes a bool";
+    if (!target.GetComponent(component)) return "\"" + target.Path() + "\" has no " + component;
+    return "";
+  }
   const OperationInfo* op = t->Operation(operation);
   if (!op) return component + " has no operation \"" + operation + "\"";
   if (!ArgMatches(op->arg, arg)) return component + "." + operation + " takes " + ArgKindName(op->arg);
@@ -70,6 +78,10 @@ bool CallOperation(GameObject& target, const std::string& component, const std::
   }
   Component* c = target.GetComponent(component);
   const TypeInfo* t = TypeRegistry::Find(component);
+  if (operation == kSetEnabled && !t->Operation(operation)) {
+    static_cast<Behaviour*>(c)->SetEnabled(arg.get<bool>());
+    return true;
+  }
   // The operation belongs to `component`'s description; call it on that class's view of c.
   t->Operation(operation)->call(t->fromComponent(c), arg);
   return true;

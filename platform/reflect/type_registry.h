@@ -87,6 +87,9 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
   std::vector<StaticFieldInfo> statics;
+  // Checks of the data as a whole once a scene is built (ends that cross, no axis chosen):
+  // each returns "" when fine, else what is wrong. The loader reports them as load problems.
+  std::vector<std::function<std::string(const void* self)>> checks;
   // Filled in on first use rather than at static initialisation, so that a class may take over
   // the description of a base class registered in another file.
   std::function<void(TypeInfo&)> describe;
@@ -239,6 +242,14 @@ class ClassInfo {
     for (const OperationInfo& bo : base.operations)
       info_.operations.push_back({bo.name, bo.arg, [c = bo.call, up](void* s, const Json& a) { c(up(s), a); }});
     for (const StaticFieldInfo& st : base.statics) info_.statics.push_back(st);
+    for (const auto& check : base.checks)
+      info_.checks.push_back([check, cup](const void* s) { return check(cup(s)); });
+    return *this;
+  }
+
+  // A check of the whole object's data, run once its scene is built (see TypeInfo::checks).
+  ClassInfo& Check(std::string (T::*fn)() const) {
+    info_.checks.push_back([fn](const void* s) { return (static_cast<const T*>(s)->*fn)(); });
     return *this;
   }
 

@@ -243,6 +243,15 @@ class Builder {
     Component* comp = go.GetComponent(typeName);
     if (!comp || comp->typeName() != typeName) comp = go.AddComponent(*type);
     type->DecodeObject(type->fromComponent(comp), c, ctx, {"type"});
+    if (!type->checks.empty()) {
+      Ref<Component> checked = comp;
+      checks_.push_back([type, checked, ctx] {
+        Component* target = checked.get();
+        if (!target) return;
+        for (const auto& check : type->checks)
+          if (std::string why = check(type->fromComponent(target)); !why.empty()) ctx.Error(why);
+      });
+    }
   }
 
   struct Slot {
@@ -393,6 +402,8 @@ class Builder {
 
   SceneBuild Finish() {
     for (std::size_t i = 0; i < fixups_.size(); ++i) fixups_[i]();
+    // Whole-object checks see every field and reference in place.
+    for (auto& check : checks_) check();
     SceneBuild out;
     out.issues = std::move(issues_);
     out.scene = std::move(scene_);
@@ -406,6 +417,7 @@ class Builder {
   std::unique_ptr<Scene> scene_;
   std::vector<LoadIssue> issues_;
   std::vector<std::function<void()>> fixups_;
+  std::vector<std::function<void()>> checks_;
 };
 
 }  // namespace

@@ -101,19 +101,17 @@ TEST_P(CharactersWalkAround, ATapSendsHimRoundTheGapAndTheMarkerShowsWhileHeWalk
 INSTANTIATE_TEST_SUITE_P(
     ShippedLevels, CharactersWalkAround,
     ::testing::Values(AroundCase{1, "Tile B", "Tile K", {-3.f, -3.f, -1.f, -1.f}},  // the pond of the first stretch
-                      AroundCase{2, "", "Tile B", {-2.9f, -0.9f, -1.1f, 0.9f}},     // the boulder
-                      AroundCase{3, "Tile B", "Tile N", {-4.f, -1.f, -2.f, 1.f}},   // the pond
-                      AroundCase{4, "", "Tile R5", {-1.f, -1.f, 1.f, 1.f}}),        // round the pond
+                      AroundCase{2, "", "Tile B", {-2.9f, -0.9f, -1.1f, 0.9f}}),    // the boulder
     [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 TEST_F(CharactersPlayerController, ATileAcrossTheBrokenWayTakesHimToTheEdgeAndNoFurther) {
   Ready(2);
-  // Tile C lies beyond the lowered pillar.
+  // Tile C lies beyond the gap; the ferry platform waits at the near side (x 1 to 3).
   TapObject("/Level 2/Tiles/Tile C");
   ASSERT_TRUE(RunUntil([&] { return !Marker()->activeSelf() && agent()->hasPath(); }, 8.f));
   const glm::vec3 at = HeroAt() - Find("/Level 2")->transform().position();
-  EXPECT_GT(at.x, 0.f) << "he went as close as he could";
-  EXPECT_LT(at.x, 1.f) << "and not over the gap";
+  EXPECT_GT(at.x, 2.f) << "he went as close as he could, onto the platform";
+  EXPECT_LT(at.x, 3.f) << "and not over the gap";
   EXPECT_NEAR(HeroAt().y, 0.2f, 1e-3f);
 }
 

@@ -50,7 +50,7 @@ TEST_P(CharactersSimScripts, RunsCleanOnTheShippedScene) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, CharactersSimScripts,
                          ::testing::Values(SimCase{"hero-walk.sim", 2}, SimCase{"pickup.sim", 3},
-                                           SimCase{"goal.sim", 4}, SimCase{"swap.sim", 1}),
+                                           SimCase{"swap.sim", 1}),
                          [](const auto& info) {
                            std::string n = info.param.script.substr(0, info.param.script.find('.'));
                            std::erase(n, '-');

@@ -62,6 +62,11 @@ TEST_F(CharactersTriggerVolumes, WalkingIntoTheGoalPlaysTheKissAndCompletesTheLe
   float entered = -1.f;
   goal->onCharacterEnter.AddListener([&] { entered = Time::time(); });
 
+  // A quarter turn of the turntable lays its bridge along the way.
+  input().Key("Right", true);
+  engine().Frame();
+  input().Key("Right", false);
+  engine().Seconds(1.5f);
   TapObject("/Level 4/Tiles/Tile T");
   ASSERT_TRUE(RunUntil([&] { return entered >= 0.f; }, 8.f)) << "he never reached the goal";
   EXPECT_TRUE(Find("/Level 4/Cameras/Goal Camera")->activeSelf()) << "passed the camera switch on the way";
