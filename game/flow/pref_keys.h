@@ -14,6 +14,7 @@ inline constexpr const char* kTapFinalTutorial = "Tap Final Tutorial";
 inline constexpr const char* kCameraSwipeTutorial = "Camera Swipe Tutorial";
 // Read by the tutorial's steps and never written: only the last step is saved.
 inline constexpr const char* kTapTutorial = "Tap Tutorial";
+inline constexpr const char* kBargainTutorial = "Bargain Tutorial";
 inline constexpr const char* kVerticleDragTutorial = "Verticle Drag Tutorial";
 inline constexpr const char* kTapHorizontalTutorial = "Tap Horizontal Tutorial";
 inline constexpr const char* kHorizontalDragTutorial = "Horizontal Drag Tutorial";

@@ -78,6 +78,18 @@ void TutorialScript::HideTapTutorial() {
   lerpCam = false;
 }
 
+Routine TutorialScript::ShowBarginTutorial() {
+  Ref<TutorialScript> self = this;
+  co_await Wait(bargainTutorialWait);
+  if (!self || Done(keys::kBargainTutorial)) co_return;
+  SetAll(bargainTutorialObjects, true);
+}
+
+void TutorialScript::HideBargainTutorial() {
+  SetAll(bargainTutorialObjects, false);
+  bargainTutorialShown = true;
+}
+
 Routine TutorialScript::ShowVerticleDragTutorial() {
   Ref<TutorialScript> self = this;
   SetOne(playerPuzzleCam, false);

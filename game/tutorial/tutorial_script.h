@@ -1,8 +1,8 @@
 // TutorialScript: the guided first level. So far the part that decides at the start whether
 // level 1 runs as the tutorial, the camera-swipe and tap steps that the hero drives, and the four
 // steps that the tutorial trigger volumes drive (vertical drag, horizontal tap, horizontal drag,
-// final tap). The bargain step and the camera easing come with the item characters and the
-// camera rig: `lerpCam` is set and cleared as the steps say, but nothing eases the camera yet.
+// final tap), and the bargain step that the item characters drive. The camera easing comes with
+// the camera rig: `lerpCam` is set and cleared as the steps say, but nothing eases the camera yet.
 #pragma once
 #include <vector>
 
@@ -28,6 +28,8 @@ class TutorialScript : public Behaviour {
   bool lerpCam = false;
   int tapTutorialIndex = 0;  // which tap hint set is current: 0 first, 1 second, 2 both done
   bool bargainTutorialShown = false;
+  float bargainTutorialWait = 0.f;
+  std::vector<Ref<GameObject>> bargainTutorialObjects;
   bool verticlePillarDragTutorialShown = false;
   float verticlePillarDragTutorialWait = 0.f;
   std::vector<Ref<GameObject>> verticleDragTutorialObjects;
@@ -55,6 +57,8 @@ class TutorialScript : public Behaviour {
   void HideCamerSwipeTutorial();
   Routine ShowTapTutorial();  // the first tap and the tap after the bargain
   void HideTapTutorial();
+  Routine ShowBarginTutorial();  // started by the first item-requesting character
+  void HideBargainTutorial();    // the inventory, on the right hand-over
   Routine ShowVerticleDragTutorial();
   void HideVerticleDragTutorial();
   Routine ShowHorizontalTapTutorial();
@@ -79,6 +83,8 @@ class TutorialScript : public Behaviour {
     c.Field("tapTutorialObjects", &TutorialScript::tapTutorialObjects);
     c.Field("tap2TutorialObjects", &TutorialScript::tap2TutorialObjects);
     c.Field("bargainTutorialShown", &TutorialScript::bargainTutorialShown);
+    c.Field("bargainTutorialWait", &TutorialScript::bargainTutorialWait);
+    c.Field("bargainTutorialObjects", &TutorialScript::bargainTutorialObjects);
     c.Field("verticlePillarDragTutorialShown", &TutorialScript::verticlePillarDragTutorialShown);
     c.Field("verticlePillarDragTutorialWait", &TutorialScript::verticlePillarDragTutorialWait);
     c.Field("verticleDragTutorialObjects", &TutorialScript::verticleDragTutorialObjects);
@@ -101,6 +107,8 @@ class TutorialScript : public Behaviour {
     c.Operation("HideCamerSwipeTutorial", &TutorialScript::HideCamerSwipeTutorial);
     c.Operation("ShowTapTutorial", &TutorialScript::ShowTapTutorial);
     c.Operation("HideTapTutorial", &TutorialScript::HideTapTutorial);
+    c.Operation("ShowBarginTutorial", &TutorialScript::ShowBarginTutorial);
+    c.Operation("HideBargainTutorial", &TutorialScript::HideBargainTutorial);
     c.Operation("ShowVerticleDragTutorial", &TutorialScript::ShowVerticleDragTutorial);
     c.Operation("HideVerticleDragTutorial", &TutorialScript::HideVerticleDragTutorial);
     c.Operation("ShowHorizontalTapTutorial", &TutorialScript::ShowHorizontalTapTutorial);

@@ -268,21 +268,23 @@ TEST_F(CharactersPlayerController, APickupCountsItsKindAndShowsItsBadge) {
   ASSERT_NE(inventory, nullptr);
   Tweens* panel = inventory->availableItemsAnim.get();
   Animator* badges = controller()->pickedItems.get();
-  EXPECT_EQ(engine().prefs().GetInt("Burger Count"), 0);
+  // A fresh install starts with the first-run stock: four burgers among twenty items.
+  EXPECT_EQ(engine().prefs().GetInt("Burger Count"), 4);
+  EXPECT_EQ(inventory->availableItems.size(), 20u);
 
   TapObject("/Level 3/Tiles/Tile M");
   ASSERT_TRUE(RunUntil([&] { return !pickup->activeSelf(); }, 6.f));
-  EXPECT_EQ(engine().prefs().GetInt("Burger Count"), 1);
+  EXPECT_EQ(engine().prefs().GetInt("Burger Count"), 5);
   EXPECT_TRUE(controller()->burgerPickedGO->activeSelf());
   EXPECT_EQ(controller()->burgerPickedText->text, "+1");
   EXPECT_FALSE(controller()->cashPickedGO->activeSelf());
   EXPECT_FALSE(sparkle->activeSelf()) << "the holder's last child goes with it";
   EXPECT_EQ(badges->TriggerCount("Popup"), 1);
   EXPECT_EQ(panel->RestartCount("Show Inventory Pickup"), 1);
-  EXPECT_EQ(inventory->availableItems, std::vector<std::string>{"Burger"});
+  ASSERT_EQ(inventory->availableItems.size(), 21u);
+  EXPECT_EQ(inventory->availableItems.back(), "Burger");
   EXPECT_TRUE(Find("/UI/Inventory/Burger")->activeSelf());
-  EXPECT_FALSE(Find("/UI/Inventory/Cash")->activeSelf());
-  EXPECT_EQ(inventory->burgerCount->text, "1");
+  EXPECT_EQ(inventory->burgerCount->text, "5");
 }
 
 TEST_F(CharactersPlayerController, AStoryCharactersControllerOnlyWalksHisAgentsWay) {
@@ -335,6 +337,8 @@ namespace {
 class CharactersHero : public CharacterTest {
  protected:
   void HeroOnAFloor(bool isPlayer = true) {
+    // Not a first run: the inventory starts from the stored counts, all 0 here.
+    engine().prefs().SetString("First Run", "DONE");
     Build([&](Scene& s) {
       AddFloor(s, "Floor", {0.f, 0.f}, {8.f, 8.f});
       hero = AddCharacter(s, "Hero", {0.f, 0.f, 0.f}, isPlayer);
