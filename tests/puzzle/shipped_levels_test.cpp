@@ -3,8 +3,8 @@
 // not.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "app/sim.h"
@@ -18,11 +18,12 @@ fs::path LevelsDir() { return fs::path(HEARTPATH_TEST_DIR).parent_path() / "asse
 
 std::vector<int> ShippedLevels() {
   std::vector<int> levels;
-  const std::regex name(R"(level-(\d\d)\.json)");
   for (auto& e : fs::directory_iterator(LevelsDir())) {
-    std::smatch m;
+    // "level-NN.json"
     const std::string file = e.path().filename().string();
-    if (std::regex_match(file, m, name)) levels.push_back(std::stoi(m[1]));
+    if (file.size() == 13 && file.starts_with("level-") && file.ends_with(".json") && std::isdigit(file[6]) &&
+        std::isdigit(file[7]))
+      levels.push_back(std::stoi(file.substr(6, 2)));
   }
   std::sort(levels.begin(), levels.end());
   return levels;
