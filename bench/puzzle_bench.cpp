@@ -102,11 +102,13 @@ int LargestLevelWithAPiece() {
   int best = 0;
   std::size_t most = 0;
   for (int level : levels) {
-    std::ifstream file(DefaultAssetsDir() / "levels" / ((level < 10 ? "level-0" : "level-") + std::to_string(level) + ".json"));
+    std::ifstream file(DefaultAssetsDir() / "levels" /
+                       ((level < 10 ? "level-0" : "level-") + std::to_string(level) + ".json"));
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (text.find("\"ObjectDragScript\"") == std::string::npos) continue;
     std::size_t colliders = 0;
-    for (std::size_t at = text.find("Collider\""); at != std::string::npos; at = text.find("Collider\"", at + 1)) ++colliders;
+    for (std::size_t at = text.find("Collider\""); at != std::string::npos; at = text.find("Collider\"", at + 1))
+      ++colliders;
     if (colliders > most) most = colliders, best = level;
   }
   return best;
@@ -144,8 +146,8 @@ void BM_NavRebakeAfterSettle(benchmark::State& state) {
     engine->Step(kDragBenchFrame);
   }
   state.counters["level"] = level;
-  state.counters["bakesPerFrame"] =
-      static_cast<double>(nav->bakeCount() - before) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+  state.counters["bakesPerFrame"] = static_cast<double>(nav->bakeCount() - before) /
+                                    static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_NavRebakeAfterSettle)->Unit(benchmark::kMillisecond);
 

@@ -28,8 +28,8 @@ struct KindStock {
 };
 // In the order in which a level's start fills the list.
 constexpr KindStock kStock[] = {
-    {items::kBurger, 4, 4, "+4"},    {items::kBone, 5, 5, "+5"},      {items::kCash, 5, 10, "+10"},
-    {items::kFootball, 2, 1, "+1"},  {items::kPotion, 4, 6, "+6"},
+    {items::kBurger, 4, 4, "+4"},   {items::kBone, 5, 5, "+5"},   {items::kCash, 5, 10, "+10"},
+    {items::kFootball, 2, 1, "+1"}, {items::kPotion, 4, 6, "+6"},
 };
 
 const KindStock* StockOf(const std::string& kind) {

@@ -25,7 +25,7 @@ class PlayerInventoryScript : public Behaviour {
   // the swap of places can still find the character.
   Ref<RequiredItemScript> currentTrigger;
   std::vector<std::string> availableItems;
-  Ref<Animator> handNo;  // the refusal hand ("Hand No Animation")
+  Ref<Animator> handNo;                           // the refusal hand ("Hand No Animation")
   std::vector<Ref<GameObject>> inventoryButtons;  // each named after its kind
   // The panel's prepared tweens: "Show Inventory", "Hide Inventory", "Show Inventory Pickup".
   Ref<Tweens> availableItemsAnim;

@@ -20,11 +20,16 @@ constexpr float kShakeEvery = 3.f;
 
 void RequiredItemScript::Start() {
   const std::string* picture = nullptr;
-  if (requiredItemName == items::kBurger) picture = &burgerTexture;
-  else if (requiredItemName == items::kCash) picture = &cashTexture;
-  else if (requiredItemName == items::kBone) picture = &boneTexture;
-  else if (requiredItemName == items::kFootball) picture = &footballTexture;
-  else if (requiredItemName == items::kPotion) picture = &potionTexture;
+  if (requiredItemName == items::kBurger)
+    picture = &burgerTexture;
+  else if (requiredItemName == items::kCash)
+    picture = &cashTexture;
+  else if (requiredItemName == items::kBone)
+    picture = &boneTexture;
+  else if (requiredItemName == items::kFootball)
+    picture = &footballTexture;
+  else if (requiredItemName == items::kPotion)
+    picture = &potionTexture;
   if (picture && psr && !psr->materials.empty()) psr->materials[0].mainTexture = *picture;
 }
 
@@ -69,10 +74,14 @@ void RequiredItemScript::ShakeRequiredItem() {
   PlayerInventoryScript* inventory = PlayerInventoryScript::instance.get();
   if (!inventory) return;
   Animator* button = nullptr;
-  if (requiredItemName == items::kBurger) button = inventory->burgerAnimator.get();
-  else if (requiredItemName == items::kCash) button = inventory->cashAnimator.get();
-  else if (requiredItemName == items::kFootball) button = inventory->footballAnimator.get();
-  else if (requiredItemName == items::kPotion) button = inventory->potionAnimator.get();
+  if (requiredItemName == items::kBurger)
+    button = inventory->burgerAnimator.get();
+  else if (requiredItemName == items::kCash)
+    button = inventory->cashAnimator.get();
+  else if (requiredItemName == items::kFootball)
+    button = inventory->footballAnimator.get();
+  else if (requiredItemName == items::kPotion)
+    button = inventory->potionAnimator.get();
   // A bone has no button animation: a character who wants one shakes nothing.
   if (button) button->SetTrigger("Shake");
 }

@@ -20,8 +20,8 @@ class RequiredItemScript : public Behaviour {
   std::string requiredItemName;   // the kind he wants
   std::string avatarSprite;       // pictures by name: his face and the wanted item
   std::string requiredItemSprite;
-  Ref<Text> nameText;             // the panel header's label
-  Ref<GameObject> inventory;      // the inventory panel he shows
+  Ref<Text> nameText;         // the panel header's label
+  Ref<GameObject> inventory;  // the inventory panel he shows
   CallbackList onPlayerEnter;
   CallbackList onPlayerExit;
   CallbackList onItemGiven;

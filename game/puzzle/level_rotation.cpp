@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/anim/tweens.h"

@@ -15,7 +15,7 @@ namespace hp {
 namespace {
 
 constexpr const char* kPlayerTag = "Player";
-constexpr float kClicksBackAfter = 1.f;   // taps are taken again this long after a release
+constexpr float kClicksBackAfter = 1.f;  // taps are taken again this long after a release
 constexpr float kPathCheckAfter = 0.1f;  // the hero is told about the platform this long after
 
 template <class V>
@@ -234,7 +234,8 @@ void ObjectDragScript::ActivateClicks() {
 }
 
 void ObjectDragScript::ActivatePlayNavMesh() {
-  if (PlayerController* hero = HeroByTag(gameObject().world()); hero && hero->playerIn) hero->onPlayerActiveOnPlatform.Invoke();
+  if (PlayerController* hero = HeroByTag(gameObject().world()); hero && hero->playerIn)
+    hero->onPlayerActiveOnPlatform.Invoke();
 }
 
 void ObjectDragScript::OnTriggerEnter(Collider& other) {

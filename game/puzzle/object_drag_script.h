@@ -6,9 +6,8 @@
 // TestingDrag is the bare variant: it follows the finger with no travel limits, no settling and
 // no glow.
 #pragma once
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
@@ -23,7 +22,7 @@ class ObjectDragScript : public Behaviour {
   bool alongX = false;
   bool alongY = false;
   bool alongZ = false;
-  float speed = 0.f;  // rate of every smooth motion: following, settling, glow
+  float speed = 0.f;      // rate of every smooth motion: following, settling, glow
   float dragVal = 0.f;    // the body's linear drag once let go
   float dragStart = 0.f;  // and while held
   // The material (by name, on this object's renderers or its children's) whose "_Emission"

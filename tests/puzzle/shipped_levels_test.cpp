@@ -119,7 +119,8 @@ TEST_P(ShippedLevel, TappingTheGoalWithoutMendingTheWayDoesNotComplete) {
   const SimRun run = Play(level, in, data.path());
   EXPECT_EQ(run.code, 0) << run.Failures();
   for (auto& e : run.events)
-    EXPECT_FALSE(e["type"] == "analytics" && e["name"] == "LevelComplete") << "completed by walking at the goal: " << root;
+    EXPECT_FALSE(e["type"] == "analytics" && e["name"] == "LevelComplete")
+        << "completed by walking at the goal: " << root;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),
