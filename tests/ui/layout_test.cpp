@@ -2,6 +2,7 @@
 // the canvas scale on screens of other shapes.
 #include <gtest/gtest.h>
 
+#include "platform/anim/tweens.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace hp {
@@ -126,6 +127,28 @@ TEST_F(UiLayout, SlicedSpritesKeepTheirCornersAndSpritesAreCheckedWhenTheSceneIs
   TypeRegistry::Get<Image>().DecodeObject(&probe, Json{{"sprite", "Cirle"}}, ctx);
   ASSERT_EQ(issues.size(), 1u);
   EXPECT_NE(issues[0].message.find("no sprite \"Cirle\""), std::string::npos) << issues[0].message;
+}
+
+TEST_F(UiLayout, TweensMoveAndFadeUiLikeAnythingElse) {
+  GameObject* card = AddRect("Card", {});
+  card->AddComponent<Image>()->color = {1, 1, 1, 0};
+  auto* tweens = card->AddComponent<Tweens>();
+  Tween fade;
+  fade.id = "Show";
+  fade.target = "alpha";
+  fade.to = {1, 0, 0, 0};
+  fade.duration = 0.5f;
+  Tween slide = fade;
+  slide.target = "localPosition";
+  slide.to = {0, 300, 0, 0};
+  tweens->tweens = {fade, slide};
+  EXPECT_TRUE(ui->drawList().quads.empty()) << "fully transparent: nothing to draw";
+  tweens->Restart("Show");
+  engine.Seconds(1.f);
+  const UiDrawList& list = ui->drawList();
+  ASSERT_EQ(list.quads.size(), 1u);
+  EXPECT_FLOAT_EQ(list.quads[0].color.a, 1.f);
+  EXPECT_EQ(list.quads[0].rect, glm::vec4(490, 610, 100, 100));
 }
 
 }  // namespace
