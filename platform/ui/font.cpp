@@ -14,7 +14,7 @@
 namespace hp {
 namespace {
 constexpr int kFontAtlasSize = 1024;
-constexpr char32_t kReplacementChar = 0xFFFD;
+constexpr char32_t kUtf8ReplacementChar = 0xFFFD;
 }  // namespace
 
 struct UiFont::Data {
@@ -33,7 +33,7 @@ std::u32string DecodeUtf8(std::string_view s) {
     int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
     // A lead byte that is no lead, or a sequence cut off by the end of the text.
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
-      out.push_back(kReplacementChar);
+      out.push_back(kUtf8ReplacementChar);
       ++i;
       continue;
     }
@@ -51,7 +51,7 @@ std::u32string DecodeUtf8(std::string_view s) {
     static constexpr char32_t kMinForLength[] = {0, 0x80, 0x800, 0x10000};
     if (ok && (c < kMinForLength[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) ok = false;
     if (!ok) {
-      out.push_back(kReplacementChar);
+      out.push_back(kUtf8ReplacementChar);
       ++i;
       continue;
     }

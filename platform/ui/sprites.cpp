@@ -8,72 +8,68 @@
 namespace hp {
 namespace {
 
-std::map<std::string, UiSprite>& SpriteTable() {
-  static std::map<std::string, UiSprite> table;
-  return table;
-}
-
 // Coverage of a pixel by a shape given as a signed distance (negative inside), smoothed over
 // one pixel so that edges are not jagged.
-float SpriteEdgeCoverage(float signedDistance) { return std::clamp(0.5f - signedDistance, 0.f, 1.f); }
+float UiSpriteEdgeCoverage(float signedDistance) { return std::clamp(0.5f - signedDistance, 0.f, 1.f); }
 
-float RoundedBoxDistance(float x, float y, float cx, float cy, float hw, float hh, float r) {
+float UiRoundedBoxDistance(float x, float y, float cx, float cy, float hw, float hh, float r) {
   const float qx = std::fabs(x - cx) - (hw - r);
   const float qy = std::fabs(y - cy) - (hh - r);
   const float outside = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f));
   return outside + std::min(std::max(qx, qy), 0.f) - r;
 }
 
-void RegisterBuiltInSprites(std::map<std::string, UiSprite>& table) {
+void RegisterBuiltInUiSprites(std::map<std::string, UiSprite>& table) {
   // 64 px with 24 px corners, sliced so that the corners stay round at any size.
   table["RoundedRect"] = {
-      UiSprites::Paint(
-          64, 64,
-          [](float x, float y) { return SpriteEdgeCoverage(RoundedBoxDistance(x, y, 32.f, 32.f, 32.f, 32.f, 24.f)); }),
+      UiSprites::Paint(64, 64,
+                       [](float x, float y) {
+                         return UiSpriteEdgeCoverage(UiRoundedBoxDistance(x, y, 32.f, 32.f, 32.f, 32.f, 24.f));
+                       }),
       glm::vec4(24.f)};
   table["Circle"] = {
       UiSprites::Paint(128, 128,
-                       [](float x, float y) { return SpriteEdgeCoverage(std::hypot(x - 64.f, y - 64.f) - 63.f); }),
+                       [](float x, float y) { return UiSpriteEdgeCoverage(std::hypot(x - 64.f, y - 64.f) - 63.f); }),
       glm::vec4(0.f)};
   // A padlock: a shackle ring over a rounded body with the keyhole cut out.
   table["Lock"] = {UiSprites::Paint(96, 128,
                                     [](float x, float y) {
-                                      const float body = RoundedBoxDistance(x, y, 48.f, 88.f, 40.f, 36.f, 8.f);
+                                      const float body = UiRoundedBoxDistance(x, y, 48.f, 88.f, 40.f, 36.f, 8.f);
                                       const float ring = std::fabs(std::hypot(x - 48.f, y - 48.f) - 24.f) - 7.f;
                                       const float shackle = y < 56.f ? ring : 1e3f;
-                                      const float hole = std::min(std::hypot(x - 48.f, y - 82.f) - 9.f,
-                                                                  RoundedBoxDistance(x, y, 48.f, 96.f, 4.f, 12.f, 2.f));
+                                      const float hole =
+                                          std::min(std::hypot(x - 48.f, y - 82.f) - 9.f,
+                                                   UiRoundedBoxDistance(x, y, 48.f, 96.f, 4.f, 12.f, 2.f));
                                       const float solid = std::min(body, shackle);
-                                      return SpriteEdgeCoverage(std::max(solid, -hole));
+                                      return UiSpriteEdgeCoverage(std::max(solid, -hole));
                                     }),
                    glm::vec4(0.f)};
 }
 
-std::map<std::string, UiSprite>& Sprites() {
-  static bool seeded = false;
-  auto& table = SpriteTable();
-  if (!seeded) {
-    seeded = true;
-    std::map<std::string, UiSprite> builtIn;
-    RegisterBuiltInSprites(builtIn);
-    for (auto& [name, sprite] : builtIn) table.emplace(name, sprite);  // a game's own comes first
-  }
+// Painted on first use rather than at static initialisation, whose order across files is not
+// known; a game's sprite of the same name replaces the engine's.
+std::map<std::string, UiSprite>& UiSpriteTable() {
+  static std::map<std::string, UiSprite> table = [] {
+    std::map<std::string, UiSprite> t;
+    RegisterBuiltInUiSprites(t);
+    return t;
+  }();
   return table;
 }
 
 }  // namespace
 
-void UiSprites::Register(const std::string& name, UiSprite sprite) { Sprites()[name] = std::move(sprite); }
+void UiSprites::Register(const std::string& name, UiSprite sprite) { UiSpriteTable()[name] = std::move(sprite); }
 
 const UiSprite* UiSprites::Find(const std::string& name) {
-  auto& table = Sprites();
+  auto& table = UiSpriteTable();
   auto it = table.find(name);
   return it == table.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> UiSprites::Names() {
   std::vector<std::string> out;
-  for (auto& [name, sprite] : Sprites()) out.push_back(name);
+  for (auto& [name, sprite] : UiSpriteTable()) out.push_back(name);
   return out;
 }
 

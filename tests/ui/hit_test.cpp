@@ -9,8 +9,6 @@
 namespace hp {
 namespace {
 
-using test::UiRectSpec;
-
 class UiTestPressCounter : public Behaviour {
  public:
   int downs = 0, ups = 0;

@@ -10,8 +10,6 @@
 namespace hp {
 namespace {
 
-using test::UiRectSpec;
-
 class UiCarousel : public test::UiFixture {
  protected:
   // A carousel across the middle of the screen over five items, on the shared asset.

@@ -12,14 +12,14 @@ using test::UiRectSpec;
 
 class UiLayout : public test::UiFixture {};
 
-struct AnchorCase {
+struct UiAnchorCase {
   const char* what;
   UiRectSpec spec;
   glm::vec4 expected;  // x, y from the top left, width, height, in pixels
 };
 
 TEST_F(UiLayout, AnchorsPivotsSizesAndPositionsOnTheReferenceScreen) {
-  const AnchorCase cases[] = {
+  const UiAnchorCase cases[] = {
       {"centred", {}, {490, 910, 100, 100}},
       {"top left corner, y up", {{0, 1}, {0, 1}, {0, 1}, {140, 140}, {40, -40}}, {40, 40, 140, 140}},
       {"bottom right corner", {{1, 0}, {1, 0}, {1, 0}, {200, 100}, {-20, 30}}, {860, 1790, 200, 100}},
@@ -30,7 +30,7 @@ TEST_F(UiLayout, AnchorsPivotsSizesAndPositionsOnTheReferenceScreen) {
        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {300, 80}, {10, 100}},
        {550, 820, 300, 80}},
   };
-  for (const AnchorCase& c : cases) {
+  for (const UiAnchorCase& c : cases) {
     GameObject* g = AddRect(c.what, c.spec);
     const glm::vec4 r = RectOf(*g);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(r[i], c.expected[i], 1e-3f) << c.what << " component " << i;
@@ -55,7 +55,7 @@ TEST_F(UiLayout, ChildrenSitInTheirParentAndScaleWithItAboutItsPivot) {
   EXPECT_FALSE(ui->ScreenRect(*corner, r)) << "an inactive branch is not on the screen";
 }
 
-struct ScreenCase {
+struct UiScreenCase {
   int width, height;
   glm::vec4 topLeftButton;     // anchored 40 units from the top left, 140 units square
   glm::vec4 bottomRightLabel;  // anchored 20, 30 from the bottom right, 200×100
@@ -65,7 +65,7 @@ TEST_F(UiLayout, TheReferenceAlwaysFitsAndTheLongerSideGrows) {
   GameObject* button = AddRect("Button", {{0, 1}, {0, 1}, {0, 1}, {140, 140}, {40, -40}});
   GameObject* label = AddRect("Label", {{1, 0}, {1, 0}, {1, 0}, {200, 100}, {-20, 30}});
   const float wide = 1080.f / 1920.f;  // a landscape window matches the height
-  const ScreenCase cases[] = {
+  const UiScreenCase cases[] = {
       {1080, 1920, {40, 40, 140, 140}, {860, 1790, 200, 100}},
       {540, 960, {20, 20, 70, 70}, {430, 895, 100, 50}},
       {1080, 2400, {40, 40, 140, 140}, {860, 2270, 200, 100}},  // taller phone: same width, more height
@@ -74,7 +74,7 @@ TEST_F(UiLayout, TheReferenceAlwaysFitsAndTheLongerSideGrows) {
        {40 * wide, 40 * wide, 140 * wide, 140 * wide},
        {1920 - 220 * wide, 1080 - 130 * wide, 200 * wide, 100 * wide}},
   };
-  for (const ScreenCase& c : cases) {
+  for (const UiScreenCase& c : cases) {
     Screen::SetSize(c.width, c.height);
     const glm::vec4 b = RectOf(*button), l = RectOf(*label);
     for (int i = 0; i < 4; ++i) {
@@ -127,6 +127,12 @@ TEST_F(UiLayout, SlicedSpritesKeepTheirCornersAndSpritesAreCheckedWhenTheSceneIs
   TypeRegistry::Get<Image>().DecodeObject(&probe, Json{{"sprite", "Cirle"}}, ctx);
   ASSERT_EQ(issues.size(), 1u);
   EXPECT_NE(issues[0].message.find("no sprite \"Cirle\""), std::string::npos) << issues[0].message;
+
+  // A game's own picture, registered before the scene is read, is named like the engine's.
+  UiSprites::Register("UiTestHeart", {UiSprites::Paint(8, 8, [](float, float) { return 1.f; }), glm::vec4(0.f)});
+  TypeRegistry::Get<Image>().DecodeObject(&probe, Json{{"sprite", "UiTestHeart"}}, ctx);
+  EXPECT_EQ(issues.size(), 1u);
+  EXPECT_EQ(probe.sprite, UiSpriteName("UiTestHeart"));
 }
 
 TEST_F(UiLayout, TweensMoveAndFadeUiLikeAnythingElse) {

@@ -44,17 +44,17 @@ class LevelHud : public ::testing::Test {
 };
 
 // The HUD comes with the hero, a little after the level starts.
-constexpr const char* kAfterSpawn = "wait 3\nexpect active \"/UI/HUD\" true\n";
+constexpr const char* kHudAfterSpawn = "wait 3\nexpect active \"/UI/HUD\" true\n";
 
 TEST_F(LevelHud, TheRestartButtonReloadsTheLevel) {
-  EXPECT_EQ(Run(std::string(kAfterSpawn) + "press \"/UI/HUD/Restart\"\nframes 2\nexpect scene \"Level Game\"\n"), 0)
+  EXPECT_EQ(Run(std::string(kHudAfterSpawn) + "press \"/UI/HUD/Restart\"\nframes 2\nexpect scene \"Level Game\"\n"), 0)
       << Dump();
   EXPECT_EQ(Count("scene", "Level Game"), 2) << Dump();
   EXPECT_EQ(Count("analytics", "LevelStart"), 2) << Dump();
 }
 
 TEST_F(LevelHud, PauseCoversTheLevelAndResumeLiftsIt) {
-  EXPECT_EQ(Run(std::string(kAfterSpawn) + R"(press "/UI/HUD/Pause"
+  EXPECT_EQ(Run(std::string(kHudAfterSpawn) + R"(press "/UI/HUD/Pause"
 expect active "/UI/Pause Panel" true
 wait 2
 press "/UI/Pause Panel/Card/Resume"
@@ -69,7 +69,7 @@ expect scene "MainMenu"
 }
 
 TEST_F(LevelHud, TheOutcomePanelsAreTheOnesGameplayControllerShows) {
-  EXPECT_EQ(Run(std::string(kAfterSpawn) + R"(call GameplayController.LevelComplete
+  EXPECT_EQ(Run(std::string(kHudAfterSpawn) + R"(call GameplayController.LevelComplete
 wait 1.5
 expect active "/UI/Story 1 Frame" true
 expect active "/UI/Complete Panel" false
@@ -82,7 +82,7 @@ expect scene "StorySelection"
 )"),
             0)
       << Dump();
-  EXPECT_EQ(Run(std::string(kAfterSpawn) + R"(call GameplayController.LevelFail
+  EXPECT_EQ(Run(std::string(kHudAfterSpawn) + R"(call GameplayController.LevelFail
 wait 1.5
 expect active "/UI/Fail Panel" true
 press "/UI/Fail Panel/Card/Restart"
@@ -101,12 +101,13 @@ TEST_F(LevelHud, APressThatCannotLandIsAnErrorThatNamesWhy) {
   const Case cases[] = {
       {"press \"/UI/HUD/Nowhere\"\n", "no object at /UI/HUD/Nowhere"},
       {"press \"/UI/HUD/Restart\"\n", "/UI/HUD/Restart is not active"},
-      {std::string(kAfterSpawn) + "press /Gameplay\n", "/Gameplay has no Button, Toggle or EventTrigger"},
-      {std::string(kAfterSpawn) + "call \"/UI/HUD/Restart:Button\".SetInteractable false\npress \"/UI/HUD/Restart\"\n",
+      {std::string(kHudAfterSpawn) + "press /Gameplay\n", "/Gameplay has no Button, Toggle or EventTrigger"},
+      {std::string(kHudAfterSpawn) +
+           "call \"/UI/HUD/Restart:Button\".SetInteractable false\npress \"/UI/HUD/Restart\"\n",
        "/UI/HUD/Restart is not interactable"},
-      {std::string(kAfterSpawn) + "set \"/UI/HUD/Restart:Button\".enabled false\npress \"/UI/HUD/Restart\"\n",
+      {std::string(kHudAfterSpawn) + "set \"/UI/HUD/Restart:Button\".enabled false\npress \"/UI/HUD/Restart\"\n",
        "/UI/HUD/Restart: its Button is disabled"},
-      {std::string(kAfterSpawn) + "press \"/UI/HUD/Pause\"\npress \"/UI/HUD/Restart\"\n",
+      {std::string(kHudAfterSpawn) + "press \"/UI/HUD/Pause\"\npress \"/UI/HUD/Restart\"\n",
        "/UI/HUD/Restart is covered by /UI/Pause Panel at"},
   };
   for (const Case& c : cases) {

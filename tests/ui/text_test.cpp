@@ -11,8 +11,6 @@
 namespace hp {
 namespace {
 
-using test::UiRectSpec;
-
 TEST(UiUtf8, DecodesCharactersAndMarksEachBadByte) {
   struct Case {
     const char* what;
