@@ -12,6 +12,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/reflect/callback_list.h"
+#include "platform/ui/ui_module.h"
 
 namespace hp::sim {
 namespace {
@@ -365,8 +366,20 @@ class Runner {
                               {"screen", {std::round(p.x), std::round(p.y)}},
                               {"onScreen", p.z > 0.f && p.x >= 0.f && p.y >= 0.f && p.x <= Screen::width() && p.y <= Screen::height()}});
       }
-      case StepKind::Press:
-        return StepError(s, "not available yet: UI buttons come with the UI");
+      case StepKind::Press: {
+        // Through the same hit path as a finger: down and up at the widget's centre.
+        Resolved r;
+        if (!Resolve(s.target, r, error)) return StepError(s, error);
+        UiModule* ui = engine_->FindModule<UiModule>();
+        if (!ui) return StepError(s, "no UI canvas has been loaded; " + r.object->Path() + " cannot be pressed");
+        glm::vec2 p;
+        if (std::string why = ui->PressPoint(*r.object, p); !why.empty()) return StepError(s, why);
+        Input& in = engine_->Module<Input>();
+        in.PointerDown(p);
+        Frames(1);
+        in.PointerUp(p);
+        return Frames(1);
+      }
       case StepKind::ExpectPrefs: {
         PreferenceStore& p = engine_->prefs();
         json found;

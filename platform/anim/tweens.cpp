@@ -10,6 +10,7 @@
 #include "platform/core/time.h"
 #include "platform/render/components.h"
 #include "platform/ui/text.h"
+#include "platform/ui/widgets.h"
 
 namespace hp {
 namespace {
@@ -47,6 +48,7 @@ const TweenEaseEntry* FindTweenEase(std::string_view name) {
 glm::vec4* TweenColorOf(GameObject& go) {
   if (auto* mr = go.GetComponent<MeshRenderer>(); mr && !mr->materials.empty()) return &mr->materials.front().color;
   if (auto* text = go.GetComponent<Text>()) return &text->color;
+  if (auto* image = go.GetComponent<Image>()) return &image->color;
   return nullptr;
 }
 

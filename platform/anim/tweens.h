@@ -27,8 +27,8 @@ float Ease(std::string_view name, float t);  // an unknown name eases linearly
 struct Tween {
   std::string id;
   // "localPosition", "localRotation" (Euler degrees), "localScale", "color" (the first
-  // MeshRenderer material's, else the Text's on the same object), "alpha" (that colour's alpha),
-  // "path" (moves localPosition from where it is through `points`).
+  // MeshRenderer material's, else the Text's, else the UI Image's on the same object), "alpha"
+  // (that colour's alpha), "path" (moves localPosition from where it is through `points`).
   std::string target = "localPosition";
   glm::vec4 from{0.f};  // x, y, z for vectors; r, g, b, a for colour; x for alpha
   glm::vec4 to{0.f};

@@ -1,4 +1,4 @@
-// Registration of the UI and tween components.
+// Registration of the text and tween components (the widgets register in widgets.cpp).
 #include "platform/anim/tweens.h"
 #include "platform/ui/text.h"
 

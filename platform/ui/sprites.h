@@ -1,0 +1,51 @@
+// Named pictures for UI images. Pictures are painted by code, not loaded: the engine brings a
+// rounded rectangle, a circle and a lock, and game code registers its own at start-up (from a
+// static initialiser) so that scene files can name them.
+#pragma once
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/reflect/type_registry.h"
+#include "platform/ui/draw_list.h"
+
+namespace hp {
+
+struct UiSprite {
+  std::shared_ptr<const UiImage> image;
+  // Left, top, right, bottom edges in image pixels that keep their size when the picture is
+  // stretched (nine-slice); all zero: the whole picture stretches.
+  glm::vec4 border{0.f};
+};
+
+class UiSprites {
+ public:
+  static void Register(const std::string& name, UiSprite sprite);
+  static const UiSprite* Find(const std::string& name);
+  static std::vector<std::string> Names();
+  // A white picture of `w`×`h` pixels whose alpha is `coverage(x, y)` (0..1) at each pixel
+  // centre; colour comes from the image that draws it.
+  static std::shared_ptr<UiImage> Paint(int w, int h, const std::function<float(float x, float y)>& coverage);
+};
+
+// A sprite name in scene data: checked against the registry when the scene is read, so a typo
+// is a load error rather than a missing picture.
+struct UiSpriteName {
+  std::string name;
+  UiSpriteName() = default;
+  UiSpriteName(std::string n) : name(std::move(n)) {}  // NOLINT: names are written as strings
+  UiSpriteName(const char* n) : name(n) {}             // NOLINT
+  bool empty() const { return name.empty(); }
+  bool operator==(const UiSpriteName&) const = default;
+};
+
+template <>
+struct Codec<UiSpriteName> {
+  static const char* Name() { return "sprite"; }
+  static void Decode(const Json& j, UiSpriteName& v, DecodeContext& ctx);
+  static Json Encode(const UiSpriteName& v) { return v.name; }
+};
+
+}  // namespace hp
