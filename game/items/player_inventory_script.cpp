@@ -13,6 +13,7 @@
 #include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/world.h"
+#include "platform/ui/widgets.h"
 
 namespace hp {
 namespace {
@@ -179,7 +180,7 @@ void PlayerInventoryScript::OpenInventory() {
 void ButtonScript::Start() {
   if (GameObject* hero = gameObject().world().FindWithTag("Player"))
     playerInventory = hero->GetComponent<PlayerInventoryScript>();
-  // The button's click calls TryThisItem through its onClick list in the scene.
+  if (auto* button = gameObject().GetComponent<Button>()) button->onClick.AddListener([this] { TryThisItem(); });
 }
 
 void ButtonScript::TryThisItem() {

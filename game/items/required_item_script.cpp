@@ -99,8 +99,8 @@ void RequiredItemScript::OnTriggerExit(Collider& other) {
 
 void RequiredItemScript::GetInventoryItems() {
   if (nameText) nameText->text = thisName;
-  shownAvatar_ = avatarSprite;
-  shownItem_ = requiredItemSprite;
+  if (avatarImage) avatarImage->sprite = avatarSprite;
+  if (itemImage) itemImage->sprite = requiredItemSprite;
   if (inventory) inventory->SetActive(true);
   PlayerInventoryScript* playerInventory = PlayerInventoryScript::instance.get();
   if (playerInventory && !playerInventory->inventoryOpenned) {

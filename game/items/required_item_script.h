@@ -10,6 +10,7 @@
 #include "platform/render/components.h"
 #include "platform/scene/object.h"
 #include "platform/ui/text.h"
+#include "platform/ui/widgets.h"
 
 namespace hp {
 
@@ -18,9 +19,11 @@ class RequiredItemScript : public Behaviour {
   std::string thisName;           // shown in the panel header
   Ref<GameObject> relatedObject;  // the character's body
   std::string requiredItemName;   // the kind he wants
-  std::string avatarSprite;       // pictures by name: his face and the wanted item
-  std::string requiredItemSprite;
-  Ref<Text> nameText;         // the panel header's label
+  UiSpriteName avatarSprite;  // his face and the wanted item, for the panel header
+  UiSpriteName requiredItemSprite;
+  Ref<Text> nameText;  // the panel header's widgets
+  Ref<Image> avatarImage;
+  Ref<Image> itemImage;
   Ref<GameObject> inventory;  // the inventory panel he shows
   CallbackList onPlayerEnter;
   CallbackList onPlayerExit;
@@ -41,10 +44,6 @@ class RequiredItemScript : public Behaviour {
   void ShakeRequiredItem();
   void GetInventoryItems();
 
-  // What the header's picture widgets show: set by GetInventoryItems.
-  const std::string& shownAvatar() const { return shownAvatar_; }
-  const std::string& shownItem() const { return shownItem_; }
-
   static void Describe(ClassInfo<RequiredItemScript>& c) {
     c.Field("thisName", &RequiredItemScript::thisName);
     c.Field("relatedObject", &RequiredItemScript::relatedObject);
@@ -52,6 +51,8 @@ class RequiredItemScript : public Behaviour {
     c.Field("avatarSprite", &RequiredItemScript::avatarSprite);
     c.Field("requiredItemSprite", &RequiredItemScript::requiredItemSprite);
     c.Field("nameText", &RequiredItemScript::nameText);
+    c.Field("avatarImage", &RequiredItemScript::avatarImage);
+    c.Field("itemImage", &RequiredItemScript::itemImage);
     c.Field("inventory", &RequiredItemScript::inventory);
     c.Field("onPlayerEnter", &RequiredItemScript::onPlayerEnter);
     c.Field("onPlayerExit", &RequiredItemScript::onPlayerExit);
@@ -74,7 +75,6 @@ class RequiredItemScript : public Behaviour {
 
  private:
   bool bubbleCycleRunning = false;
-  std::string shownAvatar_, shownItem_;
 };
 
 }  // namespace hp
