@@ -123,6 +123,28 @@ TEST_P(ShippedLevel, TappingTheGoalWithoutMendingTheWayDoesNotComplete) {
         << "completed by walking at the goal: " << root;
 }
 
+// The fox's level brings its own football: a player who has spent every item still gets by, and
+// the bunny's level, which brings none, sends him to the shop instead.
+TEST(ShippedItemLevels, AnEmptyStockStillPassesWhereTheLevelBringsTheItem) {
+  struct Case {
+    int level;
+    bool completes;
+  };
+  for (Case c : {Case{6, true}, Case{5, false}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    std::ifstream in(LevelsDir() / ("level-" + Two(c.level) + ".solution"));
+    ASSERT_TRUE(in);
+    std::stringstream script;
+    script << "prefs-set \"First Run\" \"DONE\"\n" << in.rdbuf();
+    test::TempDir data;
+    const SimRun run = Play(c.level, script, data.path());
+    bool completed = false;
+    for (auto& e : run.events)
+      if (e["type"] == "analytics" && e["name"] == "LevelComplete") completed = true;
+    EXPECT_EQ(completed, c.completes) << run.Failures();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),
                          [](const auto& info) { return "Level" + Two(info.param); });
 
