@@ -39,6 +39,9 @@ const char* AdActionName(AdAction action) {
   return "request";
 }
 
+// Frame times are floats: a delay of N frames must end in frame N, not N + 1.
+constexpr double kAdTimeSlack = 1e-4;
+
 // The state every kind of unit shares; the public ad objects own one each.
 struct LocalAdKit::Unit {
   enum class Load { Idle, Loading, Loaded, Failed };
@@ -47,7 +50,7 @@ struct LocalAdKit::Unit {
   AdSize size;
   AdPosition position = AdPosition::Bottom;
   Load load = Load::Idle;
-  float loadLeft = 0.f;
+  double loadLeft = 0;
   bool wantVisible = false;  // banner: shown (it appears once loaded)
   bool destroyed = false;    // banner
   // Raised on the main thread by the kit.
@@ -72,6 +75,7 @@ struct LocalAdKit::Core : std::enable_shared_from_this<LocalAdKit::Core> {
   std::vector<std::weak_ptr<Unit>> units;
   std::shared_ptr<Unit> fullScreen;  // the unit on screen
   FullScreenAdView view;
+  double showLeft = 0;  // the countdown, summed in double so that N frames make N frames' time
   std::unique_ptr<WorkerThread> worker;
 
   bool Faulted(bool fault, AdKind kind) const { return fault && (!faults.onlyKind || *faults.onlyKind == kind); }
@@ -157,6 +161,7 @@ struct LocalAdKit::Core : std::enable_shared_from_this<LocalAdKit::Core> {
     view = FullScreenAdView{unit->kind, unit->unitId,
                             unit->kind == AdKind::Rewarded ? settings.rewardedSeconds : settings.interstitialSeconds,
                             false};
+    showLeft = view.secondsLeft;
     Tell(unit->kind, AdAction::Show, unit->unitId);
     if (skipNext) {
       skipNext = false;
@@ -201,11 +206,12 @@ struct LocalAdKit::Core : std::enable_shared_from_this<LocalAdKit::Core> {
     for (auto& u : live) {
       if (u->load != Unit::Load::Loading) continue;
       u->loadLeft -= dt;
-      if (u->loadLeft <= 1e-6f) FinishLoad(u);
+      if (u->loadLeft <= kAdTimeSlack) FinishLoad(u);
     }
     if (fullScreen && !view.watchedToEnd) {
-      view.secondsLeft -= dt;
-      if (view.secondsLeft <= 1e-6f) RunOut();
+      showLeft -= dt;
+      view.secondsLeft = static_cast<float>(std::max(0.0, showLeft));
+      if (showLeft <= kAdTimeSlack) RunOut();
     }
   }
 };

@@ -78,6 +78,7 @@ AdKit& PlatformServices::ads() {
     auto local = std::make_unique<LocalAdKit>(adSettings(), network(), engine_.Module<MainThreadQueue>().poster());
     localAds_ = local.get();
     ads_ = std::move(local);
+    for (auto& configure : configureAds_) configure(*localAds_);
   }
   return *ads_;
 }
@@ -90,6 +91,7 @@ PurchaseService& PlatformServices::purchases() {
                                                 network(), [engine] { return !engine->prefs().HasPendingWrites(); });
     sandbox_ = local.get();
     purchases_ = std::move(local);
+    for (auto& configure : configureStore_) configure(*sandbox_);
   }
   return *purchases_;
 }
@@ -118,6 +120,19 @@ LocalNetworkMonitor* PlatformServices::localNetwork() {
 LocalAnalyticsClient* PlatformServices::localAnalyticsClient() {
   analyticsClient();
   return localAnalyticsClient_;
+}
+
+void PlatformServices::ConfigureLocalAds(std::function<void(LocalAdKit&)> configure) {
+  if (localAds_)
+    configure(*localAds_);
+  else if (!ads_)
+    configureAds_.push_back(std::move(configure));
+}
+void PlatformServices::ConfigureSandboxStore(std::function<void(SandboxStore&)> configure) {
+  if (sandbox_)
+    configure(*sandbox_);
+  else if (!purchases_)
+    configureStore_.push_back(std::move(configure));
 }
 
 void PlatformServices::SetAdKit(std::unique_ptr<AdKit> kit) {

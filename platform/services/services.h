@@ -9,7 +9,9 @@
 //   Services().sandboxStore()->SetConfirmPolicy(StoreConfirmPolicy::Ask);  // show pendingConfirmation()
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/services/ad_kit.h"
 #include "platform/services/analytics_client.h"
@@ -42,6 +44,11 @@ class PlatformServices {
   LocalNetworkMonitor* localNetwork();
   LocalAnalyticsClient* localAnalyticsClient();
 
+  // Tools set up the local kit and store without making them before game code needs them:
+  // `configure` runs when the local one is made (at once if it is there already).
+  void ConfigureLocalAds(std::function<void(LocalAdKit&)> configure);
+  void ConfigureSandboxStore(std::function<void(SandboxStore&)> configure);
+
   // Another implementation (a device backend, a test double); set before game code uses it.
   void SetAdKit(std::unique_ptr<AdKit> kit);
   void SetPurchaseService(std::unique_ptr<PurchaseService> service);
@@ -64,6 +71,8 @@ class PlatformServices {
   SandboxStore* sandbox_ = nullptr;
   std::unique_ptr<AnalyticsClient> analyticsClient_;
   LocalAnalyticsClient* localAnalyticsClient_ = nullptr;
+  std::vector<std::function<void(LocalAdKit&)>> configureAds_;
+  std::vector<std::function<void(SandboxStore&)>> configureStore_;
 };
 
 PlatformServices& Services();
