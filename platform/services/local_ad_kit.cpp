@@ -147,7 +147,7 @@ struct LocalAdKit::Core : std::enable_shared_from_this<LocalAdKit::Core> {
       auto u = weak.lock();
       if (!u || u->destroyed) return;
       core.Tell(u->kind, AdAction::Loaded, u->unitId);
-      if (u->raiseLoaded) u->raiseLoaded();
+      if (auto raise = u->raiseLoaded) raise();  // a copy: the handler may drop the ad
     });
   }
 
@@ -179,7 +179,7 @@ struct LocalAdKit::Core : std::enable_shared_from_this<LocalAdKit::Core> {
         auto u = weak.lock();
         if (!u) return;
         core.Tell(u->kind, AdAction::Reward, u->unitId);
-        if (u->raiseReward) u->raiseReward(reward);
+        if (auto raise = u->raiseReward) raise(reward);
       });
     }
     if (closeWhenFinished) Close();
@@ -194,7 +194,7 @@ struct LocalAdKit::Core : std::enable_shared_from_this<LocalAdKit::Core> {
       auto u = weak.lock();
       if (!u) return;
       core.Tell(u->kind, AdAction::Closed, u->unitId);
-      if (u->raiseClosed) u->raiseClosed();
+      if (auto raise = u->raiseClosed) raise();
     });
   }
 

@@ -152,6 +152,34 @@ TEST_F(AdKitTest, SkipBeforeAShowClosesTheNextFullScreenAdAtOnce) {
   EXPECT_EQ(probe.closes, 1);
 }
 
+// The ad manager makes the next rewarded ad from the closed handler of the last one, which
+// lets go of the ad whose event is being raised.
+TEST_F(AdKitTest, AHandlerMayReplaceTheAdWhoseEventItHears) {
+  ads_.Initialize("test-app");
+  std::shared_ptr<RewardedAd> current;
+  int closes = 0, rewards = 0;
+  std::function<void()> request = [&] {
+    current = ads_.CreateRewardedAd("test-rewarded");
+    current->onUserEarnedReward.Add([&](const AdReward&) { ++rewards; });
+    current->onAdClosed.Add([&] {
+      ++closes;
+      request();
+    });
+    current->LoadAd(AdRequest::Default());
+  };
+  request();
+  for (int round = 0; round < 2; ++round) {
+    engine_.Seconds(0.5f);
+    ASSERT_TRUE(current->IsLoaded());
+    current->Show();
+    engine_.Seconds(3.f);
+  }
+  EXPECT_EQ(rewards, 2);
+  EXPECT_EQ(closes, 2);
+  engine_.Seconds(0.5f);
+  EXPECT_TRUE(current->IsLoaded());
+}
+
 // A paused game (time scale 0) still loads ads and runs their countdown: both are real time.
 TEST_F(AdKitTest, LoadsAndCountdownsRunWhileTheGameIsPaused) {
   Time::SetTimeScale(0.f);
