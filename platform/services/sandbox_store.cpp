@@ -209,7 +209,8 @@ struct SandboxStore::Core : std::enable_shared_from_this<SandboxStore::Core> {
     ProductConfiguration configuration;
   };
   std::deque<PendingInit> inits;
-  std::deque<std::function<void()>> callbacks;  // failures to tell at the next tick
+  std::vector<std::shared_ptr<StoreListener>> keptListeners;  // for the life of the store
+  std::deque<std::function<void()>> callbacks;                // failures to tell at the next tick
 
   // The one purchase between InitiatePurchase and the answer to its confirmation.
   struct Confirming {
@@ -276,8 +277,8 @@ class SandboxSession final : public StoreController,
                              public StoreExtensionProvider,
                              public std::enable_shared_from_this<SandboxSession> {
  public:
-  SandboxSession(std::weak_ptr<SandboxStore::Core> core, std::shared_ptr<StoreListener> storeListener)
-      : listener(std::move(storeListener)), core_(std::move(core)) {}
+  SandboxSession(std::weak_ptr<SandboxStore::Core> core, const std::shared_ptr<StoreListener>& storeListener)
+      : listener(storeListener), core_(std::move(core)) {}
   const ProductCollection& products() const override { return collection; }
   void InitiatePurchase(const Product& product) override {
     if (auto core = core_.lock()) core->Initiate(shared_from_this(), product);
@@ -294,7 +295,8 @@ class SandboxSession final : public StoreController,
   }
 
   SandboxProducts collection;
-  std::shared_ptr<StoreListener> listener;
+  // Weak: the game's listener holds the controller. The store's core keeps the listener.
+  std::weak_ptr<StoreListener> listener;
 
  private:
   std::weak_ptr<SandboxStore::Core> core_;
@@ -306,8 +308,9 @@ void SandboxStore::Core::Initiate(const std::shared_ptr<SandboxSession>& session
   const Product* mine = session->collection.WithId(product.definition.id);
   auto fail = [&](PurchaseFailureReason reason) {
     Tell(product.definition.id, PurchaseStage::Failed, "", PurchaseFailureReasonName(reason));
-    callbacks.push_back(
-        [listener = session->listener, product, reason] { listener->OnPurchaseFailed(product, reason); });
+    callbacks.push_back([listener = session->listener, product, reason] {
+      if (auto l = listener.lock()) l->OnPurchaseFailed(product, reason);
+    });
   };
   if (!mine || !mine->availableToPurchase) return fail(PurchaseFailureReason::ProductUnavailable);
   if (confirming) return fail(PurchaseFailureReason::ExistingPurchasePending);
@@ -322,7 +325,9 @@ void SandboxStore::Core::Deliver(const std::shared_ptr<SandboxSession>& session,
   Tell(product.definition.id, PurchaseStage::Processed, transactionId);
   PurchaseProcessingResult result;
   try {
-    result = session->listener->ProcessPurchase(PurchaseEvent{product, transactionId});
+    auto listener = session->listener.lock();
+    if (!listener) return;
+    result = listener->ProcessPurchase(PurchaseEvent{product, transactionId});
   } catch (const std::exception& e) {
     // Still owed: it stays in the ledger and comes again at the next initialisation.
     Log::Exception(e, "Store: processing purchase " + transactionId + " failed; it will be delivered again");
@@ -357,6 +362,7 @@ void SandboxStore::Core::RunInit(PendingInit init) {
     session->collection.products.push_back(std::move(p));
   }
   if (!any) return failed(InitializationFailureReason::NoProductsAvailable);
+  keptListeners.push_back(init.listener);
   init.listener->OnInitialized(session, session);
   // What an earlier run (or session) bought and never heard was complete comes again now.
   for (const auto& row : ledger->Unfinished()) {
@@ -378,13 +384,15 @@ void SandboxStore::Core::Resolve() {
   const std::string id = c.product.definition.id;
   if (!*answer) {
     Tell(id, PurchaseStage::Failed, "", PurchaseFailureReasonName(PurchaseFailureReason::UserCancelled));
-    return session->listener->OnPurchaseFailed(c.product, PurchaseFailureReason::UserCancelled);
+    if (auto l = session->listener.lock()) l->OnPurchaseFailed(c.product, PurchaseFailureReason::UserCancelled);
+    return;
   }
   // Recorded before it is delivered: from here on a crash cannot lose it.
   const std::string transactionId = Ledger() ? ledger->Record(id) : "";
   if (transactionId.empty()) {
     Tell(id, PurchaseStage::Failed, "", PurchaseFailureReasonName(PurchaseFailureReason::Unknown));
-    return session->listener->OnPurchaseFailed(c.product, PurchaseFailureReason::Unknown);
+    if (auto l = session->listener.lock()) l->OnPurchaseFailed(c.product, PurchaseFailureReason::Unknown);
+    return;
   }
   Deliver(session, c.product, transactionId);
 }

@@ -55,7 +55,7 @@ class CoinShopListener final : public StoreListener {
   std::function<void()> onProcess;
 };
 
-ProductConfiguration Bundles() {
+ProductConfiguration SandboxBundles() {
   ProductConfiguration c;
   c.AddProduct("bundle_1", ProductType::Consumable).AddProduct("bundle_2", ProductType::Consumable);
   return c;
@@ -75,7 +75,7 @@ class SandboxStoreTest : public ::testing::Test {
       shop = std::make_shared<CoinShopListener>();
     }
     void Initialize() {
-      engine.store().Initialize(shop, Bundles());
+      engine.store().Initialize(shop, SandboxBundles());
       engine.Frame();
     }
     test::ServicesEngine engine;
@@ -90,7 +90,7 @@ class SandboxStoreTest : public ::testing::Test {
 
 TEST_F(SandboxStoreTest, ConfiguredProductsComeWithTheStoresDetails) {
   Run run(root_);
-  ProductConfiguration c = Bundles();
+  ProductConfiguration c = SandboxBundles();
   c.AddProduct("bundle_9", ProductType::Consumable);
   LogCapture log;
   run.engine.store().Initialize(run.shop, c);
@@ -249,7 +249,7 @@ TEST_F(SandboxStoreTest, AnUnfinishedPurchaseIsDeliveredAgainWithItsTransactionI
       // A second initialisation in the same run (the other shop's manager) hears it too.
       auto other = std::make_shared<CoinShopListener>();
       other->answer = PurchaseProcessingResult::Pending;
-      run.engine.store().Initialize(other, Bundles());
+      run.engine.store().Initialize(other, SandboxBundles());
       run.engine.Frame();
       EXPECT_EQ(other->transactions, std::vector<std::string>{transaction});
     }
