@@ -90,8 +90,8 @@ struct LocalAdKit::Core : std::enable_shared_from_this<LocalAdKit::Core> {
   }
 
   // Events reach handlers on the main thread. Handlers are game code: one that throws must not
-  // take the kit's frame down with it.
-  // A handed-over event that arrives after the kit is gone is dropped.
+  // take the kit's frame down with it. A handed-over event that arrives after the kit is gone
+  // is dropped.
   void Deliver(std::function<void(Core&)> raise) {
     auto guarded = [self = weak_from_this(), raise = std::move(raise)] {
       auto core = self.lock();
@@ -186,6 +186,7 @@ struct LocalAdKit::Core : std::enable_shared_from_this<LocalAdKit::Core> {
   }
 
   void Close() {
+    if (!fullScreen) return;  // a reward handler may have closed it already
     std::shared_ptr<Unit> unit = std::move(fullScreen);
     fullScreen.reset();
     if (unit->kind != AdKind::Rewarded) return Tell(unit->kind, AdAction::Closed, unit->unitId);

@@ -416,16 +416,15 @@ void SandboxStore::Core::Tick() {
       Log::Exception(e, "Store: a purchase callback failed");
     }
   };
-  while (!inits.empty()) {
-    PendingInit init = std::move(inits.front());
-    inits.pop_front();
-    guard([&] { RunInit(std::move(init)); });
-  }
-  while (!callbacks.empty()) {
-    auto fn = std::move(callbacks.front());
-    callbacks.pop_front();
-    guard(fn);
-  }
+  // As with the callbacks below: an initialisation asked for by a callback runs next frame.
+  std::deque<PendingInit> starting;
+  starting.swap(inits);
+  for (auto& init : starting) guard([&] { RunInit(std::move(init)); });
+  // Only what was due at the start: a shop that retries from its failure callback is answered
+  // in the next frame, not in a loop within this one.
+  std::deque<std::function<void()>> due;
+  due.swap(callbacks);
+  for (auto& fn : due) guard(fn);
   guard([&] { Resolve(); });
 }
 

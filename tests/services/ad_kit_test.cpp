@@ -180,6 +180,19 @@ TEST_F(AdKitTest, AHandlerMayReplaceTheAdWhoseEventItHears) {
   EXPECT_TRUE(current->IsLoaded());
 }
 
+TEST_F(AdKitTest, AVideoClosedFromItsOwnRewardHandlerClosesOnce) {
+  ads_.Initialize("test-app");
+  RewardedProbe probe;
+  auto ad = Rewarded(probe);
+  ad->onUserEarnedReward.Add([this](const AdReward&) { ads_.CloseFullScreenAd(); });
+  ad->LoadAd(AdRequest::Default());
+  engine_.Seconds(0.5f);
+  ad->Show();
+  engine_.Seconds(3.f);
+  EXPECT_EQ(probe.order, (std::vector<std::string>{"reward", "closed"}));
+  EXPECT_EQ(ads_.fullScreenAd(), nullptr);
+}
+
 // A paused game (time scale 0) still loads ads and runs their countdown: both are real time.
 TEST_F(AdKitTest, LoadsAndCountdownsRunWhileTheGameIsPaused) {
   Time::SetTimeScale(0.f);

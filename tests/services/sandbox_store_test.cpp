@@ -180,6 +180,33 @@ TEST_F(SandboxStoreTest, PurchasesThatCannotGoAheadFailWithTheirReason) {
   }
 }
 
+// A shop that tries again from its failure callback gets one answer a frame, not a hang.
+TEST_F(SandboxStoreTest, RetryingFromTheFailureCallbackIsAnsweredFrameByFrame) {
+  class RetryingListener final : public StoreListener {
+   public:
+    void OnInitialized(std::shared_ptr<StoreController> c, std::shared_ptr<StoreExtensionProvider>) override {
+      controller = std::move(c);
+    }
+    void OnInitializeFailed(InitializationFailureReason) override {}
+    PurchaseProcessingResult ProcessPurchase(const PurchaseEvent&) override {
+      return PurchaseProcessingResult::Complete;
+    }
+    void OnPurchaseFailed(const Product& product, PurchaseFailureReason) override {
+      ++failures;
+      controller->InitiatePurchase(product);
+    }
+    std::shared_ptr<StoreController> controller;
+    int failures = 0;
+  };
+  Run run(root_);
+  auto shop = std::make_shared<RetryingListener>();
+  run.engine.store().Initialize(shop, SandboxBundles());
+  run.engine.Frame();
+  shop->controller->InitiatePurchase(Product{{"bundle_9", ProductType::Consumable}, {}, true});
+  run.engine.Frame(3);
+  EXPECT_EQ(shop->failures, 3);
+}
+
 TEST_F(SandboxStoreTest, InitialisationFailsOfflineOrWithNothingToSell) {
   {
     Run run(root_);
