@@ -100,6 +100,8 @@ struct LocalAdKit::Core : std::enable_shared_from_this<LocalAdKit::Core> {
         raise(*core);
       } catch (const std::exception& e) {
         Log::Exception(e, "Ads: an ad event handler failed");
+      } catch (...) {
+        Log::Error("Ads: an ad event handler failed");
       }
     };
     if (!faults.eventsFromWorkerThread) return guarded();

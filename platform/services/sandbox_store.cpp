@@ -322,15 +322,19 @@ void SandboxStore::Core::Initiate(const std::shared_ptr<SandboxSession>& session
 
 void SandboxStore::Core::Deliver(const std::shared_ptr<SandboxSession>& session, const Product& product,
                                  const std::string& transactionId) {
+  auto listener = session->listener.lock();
+  if (!listener) return;  // still in the ledger: the next initialisation delivers it
   Tell(product.definition.id, PurchaseStage::Processed, transactionId);
   PurchaseProcessingResult result;
+  // Still owed after a failure: it stays in the ledger and comes again at the next initialisation.
+  const std::string failed = "Store: processing purchase " + transactionId + " failed; it will be delivered again";
   try {
-    auto listener = session->listener.lock();
-    if (!listener) return;
     result = listener->ProcessPurchase(PurchaseEvent{product, transactionId});
   } catch (const std::exception& e) {
-    // Still owed: it stays in the ledger and comes again at the next initialisation.
-    Log::Exception(e, "Store: processing purchase " + transactionId + " failed; it will be delivered again");
+    Log::Exception(e, failed);
+    return;
+  } catch (...) {
+    Log::Error(failed);
     return;
   }
   if (result == PurchaseProcessingResult::Complete) Complete(product.definition.id, transactionId);
@@ -414,6 +418,8 @@ void SandboxStore::Core::Tick() {
       fn();
     } catch (const std::exception& e) {
       Log::Exception(e, "Store: a purchase callback failed");
+    } catch (...) {
+      Log::Error("Store: a purchase callback failed");
     }
   };
   // As with the callbacks below: an initialisation asked for by a callback runs next frame.
