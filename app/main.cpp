@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
   simCmd->add_option("--story", sim.story, "Story number set before any hook reads it");
   simCmd->add_option("--level", sim.level, "Level number set before any hook reads it");
   simCmd->add_option("--screen", screen, "Screen size WxH (default 1080x1920)");
+  std::string store = "approve";
+  simCmd->add_option("--store", store, "How the sandbox store answers purchases: approve (default) or decline")
+      ->check(CLI::IsMember({"approve", "decline"}));
   simCmd->add_option("--script", script, "Script file, or - for standard input")->required();
 
   CLI::App* validate = app.add_subcommand("validate", "Load every scene and level file and report every error");
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
   sim.dataDir = dataDir;
+  sim.storeDeclines = store == "decline";
   sim.assetsDir = assetsDir;
 
   if (*validate) return hp::RunValidate(assetsDir, std::cout);

@@ -13,6 +13,7 @@
 #include "platform/render/components.h"
 #include "platform/reflect/callback_list.h"
 #include "platform/ui/ui_module.h"
+#include "platform/services/services.h"
 
 namespace hp::sim {
 namespace {
@@ -75,6 +76,7 @@ class Runner {
       engine_ = &engine;
       Screen::SetSize(options_.screenWidth, options_.screenHeight);
       Hook(engine);
+      HookServices(engine);
       std::vector<LoadIssue> issues = engine.scenes().LoadNow(options_.scene);
       if (!issues.empty()) {
         status_ = 2;
@@ -132,6 +134,35 @@ class Runner {
       Emit("error", {{"message", "scene \"" + name + "\" failed to load"}, {"issues", list}});
       status_ = 2;
     };
+  }
+
+  // The local ad kit and sandbox store report what they do as "ad" and "purchase" lines; the
+  // name is the ad kind or the product id, so that `expect event` finds them like the others.
+  void HookServices(Engine& engine) {
+    PlatformServices& services = engine.Module<PlatformServices>();
+    if (LocalNetworkMonitor* network = services.localNetwork()) network->SetOffline(options_.offline);
+    services.ConfigureLocalAds([this](LocalAdKit& kit) {
+      kit.AddListener([this](const AdActivity& a) {
+        Emit("ad", {{"name", AdKindName(a.kind)},
+                    {"kind", AdKindName(a.kind)},
+                    {"action", AdActionName(a.action)},
+                    {"unitId", a.unitId}});
+      });
+    });
+    const bool declines = options_.storeDeclines;
+    const std::uint64_t seed = options_.seed;
+    services.ConfigureSandboxStore([this, declines, seed](SandboxStore& store) {
+      store.SetConfirmPolicy(declines ? StoreConfirmPolicy::Decline : StoreConfirmPolicy::Approve);
+      store.SetStoreIdSeed(seed);
+      store.AddListener([this](const PurchaseActivity& p) {
+        ordered fields = {{"name", p.productId},
+                          {"productId", p.productId},
+                          {"stage", PurchaseStageName(p.stage)},
+                          {"transactionId", p.transactionId}};
+        if (!p.reason.empty()) fields["reason"] = p.reason;
+        Emit("purchase", fields);
+      });
+    });
   }
 
   void Frames(long long n) {
@@ -418,6 +449,12 @@ class Runner {
           if (all) ++matches;
         }
         return Expect(s, matches > 0, matches);
+      }
+      case StepKind::AdSkip: {
+        LocalAdKit* kit = engine_->Module<PlatformServices>().localAds();
+        if (!kit) return StepError(s, "ad skip needs the local ad kit");
+        kit->SkipFullScreenAd();
+        return;
       }
       case StepKind::DumpPrefs: {
         ordered values = ordered::object();

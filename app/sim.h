@@ -17,6 +17,7 @@ struct SimOptions {
   std::filesystem::path assetsDir;  // empty: the game's assets
   std::uint64_t seed = 1;
   bool offline = false;
+  bool storeDeclines = false;  // --store decline: the sandbox store declines every purchase
   int screenWidth = 1080;
   int screenHeight = 1920;
 };

@@ -227,6 +227,9 @@ Script ParseScript(std::istream& in) {
       step.kind = StepKind::Key;
       ok = want(2, "key NAME");
       if (ok) step.target = tok[1].text;
+    } else if (verb == "ad") {
+      step.kind = StepKind::AdSkip;
+      ok = want(2, "ad skip") && (tok[1].text == "skip" || (error = "usage: ad skip", false));
     } else if (verb == "dump") {
       step.kind = StepKind::DumpPrefs;
       ok = want(2, "dump prefs") && (tok[1].text == "prefs" || (error = "usage: dump prefs", false));

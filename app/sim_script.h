@@ -12,7 +12,7 @@ namespace hp::sim {
 
 enum class StepKind {
   Frames, Wait, Load, Set, Call, PrefsSet, Tap, TapObject, Drag, Press, Key, Where,
-  ExpectPrefs, ExpectField, ExpectActive, ExpectScene, ExpectEvent, DumpPrefs
+  ExpectPrefs, ExpectField, ExpectActive, ExpectScene, ExpectEvent, DumpPrefs, AdSkip
 };
 
 struct Step {
