@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "platform/audio/clip_library.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -40,6 +41,9 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
     std::string rel = "levels/" + e.path().filename().string();
     if (!used.count(rel)) issues.push_back({rel, "", "", "no scene lists this level"});
   }
+  // A broken recipe would otherwise only show when its sound is first played.
+  std::vector<LoadIssue> sounds = ClipLibrary(engine.assetsDir()).CheckAll();
+  issues.insert(issues.end(), sounds.begin(), sounds.end());
   for (auto& i : issues) out << i.ToString() << "\n";
   out << (issues.empty() ? "all scenes, prefabs and levels are clean" : std::to_string(issues.size()) + " problem(s)") << "\n";
   return issues.empty() ? 0 : 1;
