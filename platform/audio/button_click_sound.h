@@ -1,7 +1,7 @@
 // ButtonClickSound: the click of a button. Placed on a button (or any control), it plays its
 // clip once on its audio source each time the control is clicked. The control's click list
-// calls it, in scene data:
-//   "onClick": [{"target": ".", "component": "ButtonClickSound", "operation": "OnClick"}]
+// calls it, in scene data (on the button "/Menu/Play", or "." in the button's own prefab):
+//   "onClick": [{"target": "/Menu/Play", "component": "ButtonClickSound", "operation": "OnClick"}]
 // (a pointer-click entry of an event trigger lists it the same way).
 #pragma once
 #include <string>

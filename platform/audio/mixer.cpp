@@ -17,7 +17,7 @@ Mixer::Mixer(int sampleRate, int channels)
 float Mixer::SoftLimit(float x) {
   const float a = std::fabs(x);
   if (a <= kLimitKnee) return x;
-  // tanh meets the straight line with the same slope at the knee and never reaches 1.
+  // tanh meets the straight line with the same slope at the knee and only nears full scale.
   const float bent = kLimitKnee + (1.f - kLimitKnee) * std::tanh((a - kLimitKnee) / (1.f - kLimitKnee));
   return x < 0.f ? -bent : bent;
 }
