@@ -12,17 +12,17 @@
 namespace hp {
 namespace {
 
-constexpr float kLowestHz = 20.f;
-constexpr float kHighestHz = 20000.f;
+constexpr float kSynthLowestHz = 20.f;
+constexpr float kSynthHighestHz = 20000.f;
 
-const char* WaveNames() { return "sine, square, triangle, saw, noise"; }
+const char* SynthWaveNames() { return "sine, square, triangle, saw, noise"; }
 
-std::string Shown(const Json& j) {
+std::string SynthShown(const Json& j) {
   std::string s = j.dump();
   return s.size() > 40 ? s.substr(0, 37) + "..." : s;
 }
 
-std::string ShownNumber(float v) {
+std::string SynthNumberText(float v) {
   std::ostringstream out;
   out << v;
   return out.str();
@@ -54,14 +54,14 @@ class SynthRecipeReader {
     NumberValue(obj[key], at + key, out, lo, hi, openLow);
   }
   bool NumberValue(const Json& j, const std::string& field, float& out, float lo, float hi, bool openLow = false) {
-    std::string range = (openLow ? "more than " : "from ") + ShownNumber(lo) + " to " + ShownNumber(hi);
+    std::string range = (openLow ? "more than " : "from ") + SynthNumberText(lo) + " to " + SynthNumberText(hi);
     if (!j.is_number()) {
-      Error(field, "expected a number " + range + ", found " + Shown(j));
+      Error(field, "expected a number " + range + ", found " + SynthShown(j));
       return false;
     }
     float v = j.get<float>();
     if (!std::isfinite(v) || v > hi || (openLow ? v <= lo : v < lo)) {
-      Error(field, "expected a number " + range + ", found " + Shown(j));
+      Error(field, "expected a number " + range + ", found " + SynthShown(j));
       return false;
     }
     out = v;
@@ -73,7 +73,7 @@ class SynthRecipeReader {
     if (!obj.contains(key)) return;
     const Json& j = obj[key];
     if (j.is_array()) {
-      if (j.size() != 2) return Error(at + key, "expected a number or [from, to], found " + Shown(j));
+      if (j.size() != 2) return Error(at + key, "expected a number or [from, to], found " + SynthShown(j));
       if (NumberValue(j[0], at + key + "[0]", from, lo, hi) && NumberValue(j[1], at + key + "[1]", to, lo, hi)) return;
       return;
     }
@@ -82,7 +82,7 @@ class SynthRecipeReader {
 
   void Envelope(const Json& j, const std::string& at, EnvelopeRecipe& e) {
     if (!j.is_object())
-      return Error(at, "expected {\"attack\", \"decay\", \"sustain\", \"release\"}, found " + Shown(j));
+      return Error(at, "expected {\"attack\", \"decay\", \"sustain\", \"release\"}, found " + SynthShown(j));
     OnlyKeys(j, at + ".", {"attack", "decay", "sustain", "release"});
     Number(j, "attack", at + ".", e.attack, 0.f, 10.f);
     Number(j, "decay", at + ".", e.decay, 0.f, 10.f);
@@ -91,7 +91,7 @@ class SynthRecipeReader {
   }
 
   void Filter(const Json& j, const std::string& at, LayerRecipe& l) {
-    if (!j.is_object()) return Error(at, "expected {\"type\", \"cutoff\"}, found " + Shown(j));
+    if (!j.is_object()) return Error(at, "expected {\"type\", \"cutoff\"}, found " + SynthShown(j));
     OnlyKeys(j, at + ".", {"type", "cutoff", "resonance"});
     const std::string type = j.contains("type") && j["type"].is_string() ? j["type"].get<std::string>() : "";
     if (type == "lowpass")
@@ -103,20 +103,20 @@ class SynthRecipeReader {
     else if (!j.contains("type"))
       Error(at + ".type", "missing; one of lowpass, highpass, bandpass");
     else
-      Error(at + ".type", "unknown filter " + Shown(j["type"]) + "; one of lowpass, highpass, bandpass");
+      Error(at + ".type", "unknown filter " + SynthShown(j["type"]) + "; one of lowpass, highpass, bandpass");
     if (!j.contains("cutoff")) Error(at + ".cutoff", "missing; the cutoff in Hz, or [from, to]");
-    Sweep(j, "cutoff", at + ".", l.cutoffFrom, l.cutoffTo, kLowestHz, kHighestHz);
+    Sweep(j, "cutoff", at + ".", l.cutoffFrom, l.cutoffTo, kSynthLowestHz, kSynthHighestHz);
     Number(j, "resonance", at + ".", l.resonance, 0.1f, 20.f);
   }
 
   void Notes(const Json& j, const std::string& at, LayerRecipe& l) {
-    if (!j.is_array() || j.empty()) return Error(at, "expected a list of [\"C5\", beats] pairs, found " + Shown(j));
+    if (!j.is_array() || j.empty()) return Error(at, "expected a list of [\"C5\", beats] pairs, found " + SynthShown(j));
     if (j.size() > 512) return Error(at, "more than 512 notes");
     for (std::size_t i = 0; i < j.size(); ++i) {
       std::string here = at + "[" + std::to_string(i) + "]";
       const Json& n = j[i];
       if (!n.is_array() || n.size() != 2 || !n[0].is_string()) {
-        Error(here, "expected [\"C5\", beats] (a note, a chord \"C4 E4 G4\" or \"rest\"), found " + Shown(n));
+        Error(here, "expected [\"C5\", beats] (a note, a chord \"C4 E4 G4\" or \"rest\"), found " + SynthShown(n));
         continue;
       }
       NoteRecipe note;
@@ -144,11 +144,11 @@ class SynthRecipeReader {
   }
 
   void Layer(const Json& j, const std::string& at, LayerRecipe& l) {
-    if (!j.is_object()) return Error(at, "expected a layer object, found " + Shown(j));
+    if (!j.is_object()) return Error(at, "expected a layer object, found " + SynthShown(j));
     OnlyKeys(j, at + ".",
              {"wave", "frequency", "sweep", "notes", "start", "length", "volume", "envelope", "filter", "tremolo"});
     if (!j.contains("wave")) {
-      Error(at + ".wave", std::string("missing; one of ") + WaveNames());
+      Error(at + ".wave", std::string("missing; one of ") + SynthWaveNames());
     } else {
       static const std::pair<const char*, Wave> kWaves[] = {{"sine", Wave::Sine},
                                                             {"square", Wave::Square},
@@ -161,7 +161,7 @@ class SynthRecipeReader {
           l.wave = wave;
           found = true;
         }
-      if (!found) Error(at + ".wave", "unknown wave " + Shown(j["wave"]) + "; one of " + WaveNames());
+      if (!found) Error(at + ".wave", "unknown wave " + SynthShown(j["wave"]) + "; one of " + SynthWaveNames());
     }
     const bool hasFrequency = j.contains("frequency"), hasNotes = j.contains("notes");
     if (l.wave == Wave::Noise) {
@@ -172,7 +172,7 @@ class SynthRecipeReader {
     } else if (!hasFrequency && !hasNotes) {
       Error(at + ".frequency", "missing; a frequency in Hz, [from, to], or \"notes\"");
     }
-    Sweep(j, "frequency", at + ".", l.frequencyFrom, l.frequencyTo, kLowestHz, kHighestHz);
+    Sweep(j, "frequency", at + ".", l.frequencyFrom, l.frequencyTo, kSynthLowestHz, kSynthHighestHz);
     if (hasNotes && l.wave != Wave::Noise) Notes(j["notes"], at + ".notes", l);
     if (j.contains("sweep")) {
       const Json& s = j["sweep"];
@@ -181,7 +181,7 @@ class SynthRecipeReader {
       else if (s == "exponential")
         l.linearSweep = false;
       else
-        Error(at + ".sweep", "expected \"linear\" or \"exponential\", found " + Shown(s));
+        Error(at + ".sweep", "expected \"linear\" or \"exponential\", found " + SynthShown(s));
     }
     Number(j, "start", at + ".", l.start, 0.f, kMaxClipSeconds);
     if (j.contains("length") && hasNotes) Error(at + ".length", "a layer with notes lasts as long as its notes");
@@ -192,7 +192,7 @@ class SynthRecipeReader {
     if (j.contains("tremolo")) {
       const Json& t = j["tremolo"];
       if (!t.is_object()) {
-        Error(at + ".tremolo", "expected {\"rate\", \"depth\"}, found " + Shown(t));
+        Error(at + ".tremolo", "expected {\"rate\", \"depth\"}, found " + SynthShown(t));
       } else {
         OnlyKeys(t, at + ".tremolo.", {"rate", "depth"});
         Number(t, "rate", at + ".tremolo.", l.tremoloRate, 0.f, 50.f);
@@ -206,21 +206,21 @@ class SynthRecipeReader {
   std::vector<LoadIssue>& issues_;
 };
 
-float NotesSeconds(const LayerRecipe& l, float tempo) {
+float SynthNotesSeconds(const LayerRecipe& l, float tempo) {
   float beats = 0.f;
   for (const NoteRecipe& n : l.notes) beats += n.beats;
   return beats * 60.f / tempo;
 }
 
 // How long the layer holds before its release: its notes, its length, or to the clip's end.
-float LayerHold(const LayerRecipe& l, float tempo, float clipSeconds) {
-  if (!l.notes.empty()) return NotesSeconds(l, tempo);
+float SynthLayerHold(const LayerRecipe& l, float tempo, float clipSeconds) {
+  if (!l.notes.empty()) return SynthNotesSeconds(l, tempo);
   if (l.length > 0.f) return l.length;
   return std::max(0.f, clipSeconds - l.start);
 }
 
 // The clip's length in seconds, or -1 when the recipe does not settle it.
-float RecipeSeconds(const SoundRecipe& r) {
+float SynthRecipeSeconds(const SoundRecipe& r) {
   if (r.length > 0.f) return r.length;
   float end = -1.f;
   bool open = false;  // a layer that runs "to the clip's end" needs the end from elsewhere
@@ -229,7 +229,7 @@ float RecipeSeconds(const SoundRecipe& r) {
       open = true;
       continue;
     }
-    float hold = LayerHold(l, r.tempo, 0.f);
+    float hold = SynthLayerHold(l, r.tempo, 0.f);
     // A loop's tails wrap round to its start; a one-shot lasts until its last tail has died.
     end = std::max(end, l.start + hold + (r.loop ? 0.f : l.envelope.release));
   }
@@ -262,7 +262,7 @@ RecipeRead ParseSoundRecipe(const Json& doc, const std::string& file) {
   SoundRecipe r;
   r.name = std::filesystem::path(file).stem().string();
   if (!doc.is_object()) {
-    reader.Error("", "expected a recipe object {\"layers\": [...]}, found " + Shown(doc));
+    reader.Error("", "expected a recipe object {\"layers\": [...]}, found " + SynthShown(doc));
     return out;
   }
   reader.OnlyKeys(doc, "", {"peak", "length", "loop", "tempo", "layers"});
@@ -273,12 +273,12 @@ RecipeRead ParseSoundRecipe(const Json& doc, const std::string& file) {
     if (doc["loop"].is_boolean())
       r.loop = doc["loop"].get<bool>();
     else
-      reader.Error("loop", "expected true or false, found " + Shown(doc["loop"]));
+      reader.Error("loop", "expected true or false, found " + SynthShown(doc["loop"]));
   }
   if (!doc.contains("layers")) {
     reader.Error("layers", "missing; a list of layers");
   } else if (!doc["layers"].is_array() || doc["layers"].empty() || doc["layers"].size() > 32) {
-    reader.Error("layers", "expected a list of 1 to 32 layers, found " + Shown(doc["layers"]));
+    reader.Error("layers", "expected a list of 1 to 32 layers, found " + SynthShown(doc["layers"]));
   } else {
     for (std::size_t i = 0; i < doc["layers"].size(); ++i) {
       LayerRecipe l;
@@ -288,7 +288,7 @@ RecipeRead ParseSoundRecipe(const Json& doc, const std::string& file) {
   }
   if (!out.issues.empty()) return out;
 
-  float seconds = RecipeSeconds(r);
+  float seconds = SynthRecipeSeconds(r);
   if (seconds < 0.f) {
     for (std::size_t i = 0; i < r.layers.size(); ++i)
       if (r.layers[i].notes.empty() && r.layers[i].length <= 0.f)
@@ -296,8 +296,8 @@ RecipeRead ParseSoundRecipe(const Json& doc, const std::string& file) {
                      "missing; the clip has no \"length\" for this layer to run to");
     if (r.loop) reader.Error("length", "missing; a loop needs its length (or a layer of notes to set it)");
   } else if (seconds > kMaxClipSeconds) {
-    reader.Error(r.length > 0.f ? "length" : "layers", "the clip would last " + ShownNumber(seconds) +
-                                                           " s; clips last at most " + ShownNumber(kMaxClipSeconds) +
+    reader.Error(r.length > 0.f ? "length" : "layers", "the clip would last " + SynthNumberText(seconds) +
+                                                           " s; clips last at most " + SynthNumberText(kMaxClipSeconds) +
                                                            " s");
   }
   if (out.issues.empty()) out.recipe = std::move(r);
@@ -477,7 +477,7 @@ AudioClip SynthesizeClip(const SoundRecipe& r, int rate) {
   clip.name = r.name;
   clip.sampleRate = rate;
   clip.loop = r.loop;
-  const float seconds = std::clamp(RecipeSeconds(r), 0.001f, kMaxClipSeconds);
+  const float seconds = std::clamp(SynthRecipeSeconds(r), 0.001f, kMaxClipSeconds);
   const std::size_t n = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(seconds * rate)));
   const double exactSeconds = static_cast<double>(n) / rate;
   std::vector<float> mix(n, 0.f), layer(n);
@@ -486,7 +486,7 @@ AudioClip SynthesizeClip(const SoundRecipe& r, int rate) {
     const LayerRecipe& l = r.layers[li];
     std::fill(layer.begin(), layer.end(), 0.f);
     SynthNoise noise{0x9E3779B9u ^ static_cast<std::uint32_t>((li + 1) * 2654435761u)};
-    const double hold = LayerHold(l, r.tempo, seconds);
+    const double hold = SynthLayerHold(l, r.tempo, seconds);
     if (l.notes.empty()) {
       float from = l.frequencyFrom, to = l.frequencyTo;
       if (r.loop && from == to && l.start == 0.f && hold + 1e-4 >= exactSeconds)

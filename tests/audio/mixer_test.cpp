@@ -11,16 +11,16 @@
 namespace hp {
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kMixerTestRate = 48000;
 
-std::shared_ptr<const AudioClip> Steady(float level, double seconds) {
+std::shared_ptr<const AudioClip> MixerSteadyClip(float level, double seconds) {
   auto clip = std::make_shared<AudioClip>();
-  clip->samples.assign(static_cast<std::size_t>(seconds * kRate), level);
+  clip->samples.assign(static_cast<std::size_t>(seconds * kMixerTestRate), level);
   return clip;
 }
 
 // Mono frames out of a stereo mixer, checking that both channels agree.
-std::vector<float> Pull(Mixer& m, std::size_t frames) {
+std::vector<float> MixerPullMono(Mixer& m, std::size_t frames) {
   std::vector<float> out(frames * 2);
   m.Mix(out);
   std::vector<float> mono(frames);
@@ -32,54 +32,54 @@ std::vector<float> Pull(Mixer& m, std::size_t frames) {
 }
 
 TEST(Mixer, VoicesAddAtTheirVolumesUnderTheMaster) {
-  Mixer m(kRate, 2);
-  m.Play(Steady(0.4f, 1), {.volume = 0.5f});
-  m.Play(Steady(0.2f, 1), {.volume = 1.f});
-  EXPECT_FLOAT_EQ(Pull(m, 64).back(), 0.4f);
+  Mixer m(kMixerTestRate, 2);
+  m.Play(MixerSteadyClip(0.4f, 1), {.volume = 0.5f});
+  m.Play(MixerSteadyClip(0.2f, 1), {.volume = 1.f});
+  EXPECT_FLOAT_EQ(MixerPullMono(m, 64).back(), 0.4f);
   m.SetMasterVolume(0.5f);
-  EXPECT_FLOAT_EQ(Pull(m, 64).back(), 0.2f);
+  EXPECT_FLOAT_EQ(MixerPullMono(m, 64).back(), 0.2f);
   EXPECT_EQ(m.busyVoices(), 2);
 }
 
 TEST(Mixer, AOneShotEndsWithItsClipAndALoopGoesRound) {
-  Mixer m(kRate, 2);
+  Mixer m(kMixerTestRate, 2);
   // A ramp, so that going round shows as the ramp starting over.
   auto ramp = std::make_shared<AudioClip>();
   for (int i = 0; i < 100; ++i) ramp->samples.push_back(static_cast<float>(i) / 200.f);
   VoiceId once = m.Play(ramp, {});
   VoiceId looped = m.Play(ramp, {.loop = true});
-  std::vector<float> out = Pull(m, 250);
+  std::vector<float> out = MixerPullMono(m, 250);
   EXPECT_FALSE(m.IsPlaying(once));
   EXPECT_TRUE(m.IsPlaying(looped));
   EXPECT_FLOAT_EQ(out[50], 2 * 50 / 200.f);  // both
   EXPECT_FLOAT_EQ(out[150], 50 / 200.f);     // the loop alone, second time round
   EXPECT_FLOAT_EQ(out[249], 49 / 200.f);
   m.SetLoop(looped, false);
-  Pull(m, 100);
+  MixerPullMono(m, 100);
   EXPECT_FALSE(m.IsPlaying(looped));
   EXPECT_EQ(m.busyVoices(), 0);
-  EXPECT_EQ(Pull(m, 10).back(), 0.f);
+  EXPECT_EQ(MixerPullMono(m, 10).back(), 0.f);
 }
 
 TEST(Mixer, PitchChangesTheSpeed) {
-  Mixer m(kRate, 2);
-  VoiceId up = m.Play(Steady(0.1f, 0.1), {.pitch = 2.f});
-  VoiceId down = m.Play(Steady(0.1f, 0.1), {.pitch = 0.5f});
-  Pull(m, kRate / 20 + 2);  // a little over half the clip's length
+  Mixer m(kMixerTestRate, 2);
+  VoiceId up = m.Play(MixerSteadyClip(0.1f, 0.1), {.pitch = 2.f});
+  VoiceId down = m.Play(MixerSteadyClip(0.1f, 0.1), {.pitch = 0.5f});
+  MixerPullMono(m, kMixerTestRate / 20 + 2);  // a little over half the clip's length
   EXPECT_FALSE(m.IsPlaying(up));
   EXPECT_TRUE(m.IsPlaying(down));
-  Pull(m, kRate / 10);
+  MixerPullMono(m, kMixerTestRate / 10);
   EXPECT_TRUE(m.IsPlaying(down));
-  Pull(m, kRate / 20);
+  MixerPullMono(m, kMixerTestRate / 20);
   EXPECT_FALSE(m.IsPlaying(down));
 }
 
 TEST(Mixer, VolumeChangesAndStopsGlideInsteadOfJumping) {
-  Mixer m(kRate, 2);
-  VoiceId v = m.Play(Steady(1.f, 1), {.volume = 0.2f});
-  Pull(m, 16);
+  Mixer m(kMixerTestRate, 2);
+  VoiceId v = m.Play(MixerSteadyClip(1.f, 1), {.volume = 0.2f});
+  MixerPullMono(m, 16);
   m.SetVolume(v, 0.6f);
-  std::vector<float> out = Pull(m, 1024);
+  std::vector<float> out = MixerPullMono(m, 1024);
   float biggestStep = 0.f;
   for (std::size_t i = 1; i < out.size(); ++i) biggestStep = std::max(biggestStep, std::fabs(out[i] - out[i - 1]));
   EXPECT_LT(biggestStep, 0.01f);
@@ -87,7 +87,7 @@ TEST(Mixer, VolumeChangesAndStopsGlideInsteadOfJumping) {
 
   m.Stop(v);
   EXPECT_FALSE(m.IsPlaying(v));  // at once, for the caller
-  out = Pull(m, 1024);
+  out = MixerPullMono(m, 1024);
   EXPECT_GT(out[0], 0.5f);  // still fading out
   for (std::size_t i = 1; i < out.size(); ++i) ASSERT_LT(std::fabs(out[i] - out[i - 1]), 0.01f) << i;
   EXPECT_EQ(out.back(), 0.f);
@@ -95,19 +95,19 @@ TEST(Mixer, VolumeChangesAndStopsGlideInsteadOfJumping) {
 }
 
 TEST(Mixer, WhenEveryVoiceIsBusyTheOldestOneShotGivesWayButLoopsStay) {
-  Mixer m(kRate, 2);
+  Mixer m(kMixerTestRate, 2);
   std::vector<VoiceId> ids;
-  for (int i = 0; i < Mixer::kVoices; ++i) ids.push_back(m.Play(Steady(0.01f, 1), {.loop = i == 0}));
-  VoiceId extra = m.Play(Steady(0.01f, 1), {});
+  for (int i = 0; i < Mixer::kVoices; ++i) ids.push_back(m.Play(MixerSteadyClip(0.01f, 1), {.loop = i == 0}));
+  VoiceId extra = m.Play(MixerSteadyClip(0.01f, 1), {});
   EXPECT_NE(extra, 0u);
   EXPECT_TRUE(m.IsPlaying(ids[0])) << "the loop was cut";
   EXPECT_FALSE(m.IsPlaying(ids[1])) << "the oldest one-shot should have made way";
   EXPECT_TRUE(m.IsPlaying(ids[2]));
   EXPECT_EQ(m.busyVoices(), Mixer::kVoices);
 
-  Mixer loops(kRate, 2);
-  for (int i = 0; i < Mixer::kVoices; ++i) loops.Play(Steady(0.01f, 1), {.loop = true});
-  EXPECT_EQ(loops.Play(Steady(0.01f, 1), {}), 0u);
+  Mixer loops(kMixerTestRate, 2);
+  for (int i = 0; i < Mixer::kVoices; ++i) loops.Play(MixerSteadyClip(0.01f, 1), {.loop = true});
+  EXPECT_EQ(loops.Play(MixerSteadyClip(0.01f, 1), {}), 0u);
 }
 
 TEST(Mixer, TheSumBendsBeforeFullScaleAndNeverPassesIt) {
@@ -123,9 +123,9 @@ TEST(Mixer, TheSumBendsBeforeFullScaleAndNeverPassesIt) {
   }
   EXPECT_GT(Mixer::SoftLimit(2.f), 0.95f);  // loud stays loud
 
-  Mixer m(kRate, 2);
-  for (int i = 0; i < 8; ++i) m.Play(Steady(0.9f, 1), {});
-  const float out = Pull(m, 8).back();
+  Mixer m(kMixerTestRate, 2);
+  for (int i = 0; i < 8; ++i) m.Play(MixerSteadyClip(0.9f, 1), {});
+  const float out = MixerPullMono(m, 8).back();
   EXPECT_LE(out, 1.f);
   EXPECT_GT(out, 0.95f);
 }

@@ -17,16 +17,16 @@ namespace hp {
 namespace {
 namespace fs = std::filesystem;
 
-struct BadRecipe {
+struct SynthBadRecipe {
   const char* json;
   const char* field;
   const char* fragment;
 };
 
-class SynthBadRecipes : public ::testing::TestWithParam<BadRecipe> {};
+class SynthBadRecipes : public ::testing::TestWithParam<SynthBadRecipe> {};
 
 TEST_P(SynthBadRecipes, NameTheFileAndTheField) {
-  const BadRecipe& c = GetParam();
+  const SynthBadRecipe& c = GetParam();
   RecipeRead read = ParseSoundRecipe(Json::parse(c.json), "sounds/chime.json");
   EXPECT_FALSE(read.recipe);
   ASSERT_FALSE(read.issues.empty()) << c.json;
@@ -38,7 +38,7 @@ TEST_P(SynthBadRecipes, NameTheFileAndTheField) {
   EXPECT_TRUE(found) << c.json << "\nfirst issue: " << read.issues.front().ToString();
 }
 
-const BadRecipe kBadRecipes[] = {
+const SynthBadRecipe kSynthBadRecipes[] = {
     {R"([1, 2])", "", "expected a recipe object"},
     {R"({"peak": 0.5})", "layers", "missing"},
     {R"({"layers": []})", "layers", "1 to 32 layers"},
@@ -76,7 +76,7 @@ const BadRecipe kBadRecipes[] = {
     {R"({"layers": [{"wave": "sine", "frequency": 440, "length": 0.1, "tremolo": {"depth": 3}}]})",
      "layers[0].tremolo.depth", "from 0 to 1"},
 };
-INSTANTIATE_TEST_SUITE_P(Table, SynthBadRecipes, ::testing::ValuesIn(kBadRecipes));
+INSTANTIATE_TEST_SUITE_P(Table, SynthBadRecipes, ::testing::ValuesIn(kSynthBadRecipes));
 
 TEST(SynthNotes, NamesGiveTheirEqualTemperedPitch) {
   struct Case {
@@ -91,41 +91,41 @@ TEST(SynthNotes, NamesGiveTheirEqualTemperedPitch) {
   for (const char* bad : {"", "A", "a4", "H4", "A9", "A#", "C##4", "rest"}) EXPECT_FALSE(NoteFrequency(bad)) << bad;
 }
 
-SoundRecipe MustParse(const char* json) {
+SoundRecipe SynthMustParse(const char* json) {
   RecipeRead read = ParseSoundRecipe(Json::parse(json), "sounds/test.json");
   for (auto& i : read.issues) ADD_FAILURE() << i.ToString();
   return read.recipe.value_or(SoundRecipe{});
 }
 
-int ZeroCrossings(const std::vector<float>& s, std::size_t from, std::size_t to) {
+int SynthZeroCrossings(const std::vector<float>& s, std::size_t from, std::size_t to) {
   int n = 0;
   for (std::size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0.f) != (s[i] < 0.f);
   return n;
 }
 
 TEST(SynthTones, LastTheirHoldAndReleaseAtTheirPitch) {
-  AudioClip clip = SynthesizeClip(MustParse(R"({"peak": 0.5, "layers": [
+  AudioClip clip = SynthesizeClip(SynthMustParse(R"({"peak": 0.5, "layers": [
       {"wave": "sine", "frequency": 1000, "length": 0.2, "envelope": {"attack": 0.01, "release": 0.05}}]})"));
   EXPECT_EQ(clip.samples.size(), static_cast<std::size_t>(0.25 * kAudioSampleRate));
   float peak = 0.f;
   for (float v : clip.samples) peak = std::max(peak, std::fabs(v));
   EXPECT_NEAR(peak, 0.5f, 1e-4f);
   // 0.1 s in the steady part: 100 cycles, two crossings each.
-  EXPECT_NEAR(ZeroCrossings(clip.samples, kAudioSampleRate / 20, kAudioSampleRate * 3 / 20), 200, 2);
+  EXPECT_NEAR(SynthZeroCrossings(clip.samples, kAudioSampleRate / 20, kAudioSampleRate * 3 / 20), 200, 2);
 
-  AudioClip notes = SynthesizeClip(MustParse(R"({"tempo": 120, "layers": [
+  AudioClip notes = SynthesizeClip(SynthMustParse(R"({"tempo": 120, "layers": [
       {"wave": "triangle", "notes": [["A4", 1], ["rest", 1], ["A5", 0.5]], "envelope": {"release": 0.1}}]})"));
   EXPECT_NEAR(notes.seconds(), 1.25 + 0.1, 1e-3);  // 2.5 beats at 120 bpm, then the last release
   // The rest is silent once the first note's release is over.
   for (std::size_t i = kAudioSampleRate * 7 / 10; i < kAudioSampleRate; ++i) ASSERT_EQ(notes.samples[i], 0.f) << i;
   // An octave up: twice the crossings.
-  EXPECT_NEAR(ZeroCrossings(notes.samples, kAudioSampleRate / 10, kAudioSampleRate * 4 / 10), 264, 3);
-  EXPECT_NEAR(ZeroCrossings(notes.samples, kAudioSampleRate * 21 / 20, kAudioSampleRate * 23 / 20), 176, 3);
+  EXPECT_NEAR(SynthZeroCrossings(notes.samples, kAudioSampleRate / 10, kAudioSampleRate * 4 / 10), 264, 3);
+  EXPECT_NEAR(SynthZeroCrossings(notes.samples, kAudioSampleRate * 21 / 20, kAudioSampleRate * 23 / 20), 176, 3);
 }
 
 // Mean size of a step from one sample to the next, against the signal's size: high for bright
 // sounds, low for dull ones.
-double Brightness(const std::vector<float>& s) {
+double SynthBrightness(const std::vector<float>& s) {
   double steps = 0, level = 0;
   for (std::size_t i = 1; i < s.size(); ++i) {
     steps += std::fabs(s[i] - s[i - 1]);
@@ -137,11 +137,11 @@ double Brightness(const std::vector<float>& s) {
 TEST(SynthFilters, LowpassDullsAndHighpassBrightensNoise) {
   auto noise = [](const char* filter) {
     std::string json = std::string(R"({"length": 0.5, "layers": [{"wave": "noise")") + filter + "}]}";
-    return SynthesizeClip(MustParse(json.c_str())).samples;
+    return SynthesizeClip(SynthMustParse(json.c_str())).samples;
   };
-  const double raw = Brightness(noise(""));
-  const double low = Brightness(noise(R"(, "filter": {"type": "lowpass", "cutoff": 500})"));
-  const double high = Brightness(noise(R"(, "filter": {"type": "highpass", "cutoff": 8000})"));
+  const double raw = SynthBrightness(noise(""));
+  const double low = SynthBrightness(noise(R"(, "filter": {"type": "lowpass", "cutoff": 500})"));
+  const double high = SynthBrightness(noise(R"(, "filter": {"type": "highpass", "cutoff": 8000})"));
   EXPECT_LT(low, raw * 0.2);
   EXPECT_GT(high, raw * 1.1);
 }
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Assets, SynthShippedClips,
 
 TEST(SynthLoops, ToneAndWobbleMeetThemselvesAtTheSeam) {
   // 441.3 Hz does not fit a 1 s loop a whole number of times; the loop rounds it so it does.
-  AudioClip clip = SynthesizeClip(MustParse(R"({"loop": true, "length": 1, "layers": [
+  AudioClip clip = SynthesizeClip(SynthMustParse(R"({"loop": true, "length": 1, "layers": [
       {"wave": "sine", "frequency": 441.3, "envelope": {"attack": 0, "release": 0}, "tremolo": {"rate": 2.7, "depth": 0.5}}]})"));
   ASSERT_TRUE(clip.loop);
   const std::vector<float>& s = clip.samples;
@@ -201,7 +201,7 @@ TEST(SynthLoops, ToneAndWobbleMeetThemselvesAtTheSeam) {
   // Played twice over, the seam is as smooth as any other point.
   std::vector<float> twice(s);
   twice.insert(twice.end(), s.begin(), s.end());
-  EXPECT_NEAR(ZeroCrossings(twice, 0, twice.size()), 2 * 2 * 441, 2);
+  EXPECT_NEAR(SynthZeroCrossings(twice, 0, twice.size()), 2 * 2 * 441, 2);
 }
 
 TEST(SynthLibrary, MakesEachClipOnceAndLogsABrokenRecipeOnce) {
