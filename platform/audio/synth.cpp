@@ -110,7 +110,8 @@ class SynthRecipeReader {
   }
 
   void Notes(const Json& j, const std::string& at, LayerRecipe& l) {
-    if (!j.is_array() || j.empty()) return Error(at, "expected a list of [\"C5\", beats] pairs, found " + SynthShown(j));
+    if (!j.is_array() || j.empty())
+      return Error(at, "expected a list of [\"C5\", beats] pairs, found " + SynthShown(j));
     if (j.size() > 512) return Error(at, "more than 512 notes");
     for (std::size_t i = 0; i < j.size(); ++i) {
       std::string here = at + "[" + std::to_string(i) + "]";
@@ -297,8 +298,8 @@ RecipeRead ParseSoundRecipe(const Json& doc, const std::string& file) {
     if (r.loop) reader.Error("length", "missing; a loop needs its length (or a layer of notes to set it)");
   } else if (seconds > kMaxClipSeconds) {
     reader.Error(r.length > 0.f ? "length" : "layers", "the clip would last " + SynthNumberText(seconds) +
-                                                           " s; clips last at most " + SynthNumberText(kMaxClipSeconds) +
-                                                           " s");
+                                                           " s; clips last at most " +
+                                                           SynthNumberText(kMaxClipSeconds) + " s");
   }
   if (out.issues.empty()) out.recipe = std::move(r);
   return out;
