@@ -68,6 +68,10 @@ void AudioSource::FadeOut(float seconds) {
   SourceAudioSystem(true)->Fade(*this, 0.f, seconds, true);
 }
 
+void AudioSource::OnCreate() {
+  if (AudioSystem* audio = SourceAudioSystem(!clip.empty())) audio->Prepare(clip);
+}
+
 void AudioSource::OnEnable() {
   if (playOnStart) Play();
 }

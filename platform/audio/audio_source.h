@@ -39,6 +39,7 @@ class AudioSource : public Behaviour {
   // Told about every play (the sim prints them).
   static inline std::function<void(const AudioSource&)> onPlay;
 
+  void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;

@@ -65,6 +65,10 @@ void AudioSystem::StopSource(const AudioSource& source) {
   std::erase_if(fades_, [&](const SourceFade& f) { return f.source.get() == &source; });
 }
 
+void AudioSystem::Prepare(const std::string& clip) {
+  if (!clip.empty() && device_->realTime()) (void)clips_.Get(clip);
+}
+
 void AudioSystem::StopVoice(VoiceId voice) {
   std::lock_guard lock(mixLock_);
   mixer_.Stop(voice);

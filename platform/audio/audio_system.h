@@ -27,6 +27,9 @@ class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
   virtual const char* name() const = 0;
+  // Whether someone is listening as the game runs; then clips are made as scenes load rather
+  // than at their first play, where making a long one would stall a frame.
+  virtual bool realTime() const { return true; }
   // Once a frame on the main thread, with the frame's unscaled length.
   virtual void Frame(float) {}
   virtual void SetPaused(bool) {}
@@ -38,6 +41,7 @@ class HeadlessAudioDevice : public AudioDevice {
  public:
   explicit HeadlessAudioDevice(AudioSystem& system, bool keep = false) : system_(system), keep_(keep) {}
   const char* name() const override { return "headless"; }
+  bool realTime() const override { return false; }
   void Frame(float seconds) override;
   void SetPaused(bool paused) override { paused_ = paused; }
   std::vector<float> recorded;  // interleaved, as pulled
@@ -74,6 +78,8 @@ class AudioSystem {
   VoiceId Start(AudioSource& source, const std::string& clip, float volumeScale, bool oneShot);
   void StopSource(const AudioSource& source);  // its clip and its one-shots
   void StopVoice(VoiceId voice);
+  // A source or button naming `clip` has come into the scene.
+  void Prepare(const std::string& clip);
   bool IsPlaying(VoiceId voice) const;
   // Moves the source's volume to `target` over `seconds` of unscaled time; at the end a fade to
   // silence may stop the source and put its volume back.

@@ -20,6 +20,7 @@ class ButtonClickSound : public Behaviour {
   // Plays `clip` once beside whatever the source is playing, so that quick clicks overlap
   // rather than cut each other off.
   void OnClick();
+  void OnCreate() override;
 
   static void Describe(ClassInfo<ButtonClickSound>& c) {
     DescribeClipField(c, "clip", &ButtonClickSound::clip);

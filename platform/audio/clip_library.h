@@ -26,6 +26,7 @@ class ClipLibrary {
   // The clip, made on first use; null when there is no such recipe or it is broken (the
   // problems are logged once, with the file and field).
   std::shared_ptr<const AudioClip> Get(const std::string& clip);
+  bool IsMade(const std::string& clip) const { return cache_.count(clip) && cache_.at(clip); }
   // Reads every recipe and reports every problem, without keeping anything.
   std::vector<LoadIssue> CheckAll() const;
 

@@ -205,6 +205,29 @@ TEST_F(AudioScene, AButtonClickPlaysItsClipOnceBesideWhatItsSourcePlays) {
   EXPECT_EQ(audio().plays().size(), count);
 }
 
+// Stands in for a sound card: someone is listening as the game runs.
+class AudioListeningDevice : public AudioDevice {
+ public:
+  const char* name() const override { return "listening"; }
+};
+
+TEST_F(AudioScene, WithSomeoneListeningClipsAreMadeAsTheSceneLoadsNotAtTheirFirstPlay) {
+  const char* scene = R"({"name": "Music", "components": [{"type": "AudioSource", "clip": "hum", "loop": true}]},
+      {"name": "Button", "components": [{"type": "ButtonClickSound", "clip": "click"}]})";
+  Load(scene);
+  EXPECT_FALSE(audio().clips().IsMade("hum")) << "headless, nothing is made before it is played";
+  Source("/Music").Play();
+  EXPECT_TRUE(audio().clips().IsMade("hum"));
+
+  test::TestEngine listened{temp.path()};
+  listened->Module<AudioSystem>().AttachDevice(std::make_unique<AudioListeningDevice>());
+  Write("scenes/Test.json", std::string("{\"objects\": [") + scene + "]}");
+  ASSERT_TRUE(listened->scenes().LoadNow("Test").empty());
+  EXPECT_TRUE(listened->Module<AudioSystem>().clips().IsMade("hum"));
+  EXPECT_TRUE(listened->Module<AudioSystem>().clips().IsMade("click"));
+  EXPECT_FALSE(listened->Module<AudioSystem>().clips().IsMade("beep"));
+}
+
 TEST_F(AudioScene, ASoundWithoutARecipeIsAnErrorWhereItIsNamed) {
   Write("scenes/Typo.json", R"({"objects": [
       {"name": "A", "components": [{"type": "AudioSource", "clip": "beeep"}]},
