@@ -9,6 +9,12 @@ namespace {
 // A full swing of a voice's level takes this long: quick enough to feel instant, slow enough
 // not to click.
 constexpr double kMixerGlideSeconds = 0.008;
+
+// A level or speed worked out by game code can come out as NaN or infinite; one such voice
+// would otherwise poison the whole mix, or its read position.
+float MixerSane(float v, float lo, float hi, float otherwise) {
+  return std::isfinite(v) ? std::clamp(v, lo, hi) : otherwise;
+}
 }  // namespace
 
 Mixer::Mixer(int sampleRate, int channels)
@@ -51,13 +57,15 @@ VoiceId Mixer::Play(std::shared_ptr<const AudioClip> clip, const VoiceSettings& 
   fresh.id = nextId_++;
   if (nextId_ == 0) nextId_ = 1;
   fresh.clip = std::move(clip);
-  fresh.gain = fresh.target = std::clamp(settings.volume, 0.f, 1.f);
-  fresh.pitch = std::clamp(settings.pitch, 0.1f, 4.f);
+  fresh.gain = fresh.target = MixerSane(settings.volume, 0.f, 1.f, 0.f);
+  fresh.pitch = MixerSane(settings.pitch, 0.1f, 4.f, 1.f);
   fresh.loop = settings.loop;
   fresh.started = ++playCounter_;
   *slot = std::move(fresh);
   return slot->id;
 }
+
+void Mixer::SetMasterVolume(float volume) { master_ = MixerSane(volume, 0.f, 4.f, 0.f); }
 
 void Mixer::Stop(VoiceId id) {
   if (Voice* v = Find(id)) {
@@ -77,10 +85,10 @@ bool Mixer::IsPlaying(VoiceId id) const {
 }
 
 void Mixer::SetVolume(VoiceId id, float volume) {
-  if (Voice* v = Find(id); v && !v->stopping) v->target = std::clamp(volume, 0.f, 1.f);
+  if (Voice* v = Find(id); v && !v->stopping) v->target = MixerSane(volume, 0.f, 1.f, 0.f);
 }
 void Mixer::SetPitch(VoiceId id, float pitch) {
-  if (Voice* v = Find(id)) v->pitch = std::clamp(pitch, 0.1f, 4.f);
+  if (Voice* v = Find(id)) v->pitch = MixerSane(pitch, 0.1f, 4.f, 1.f);
 }
 void Mixer::SetLoop(VoiceId id, bool loop) {
   if (Voice* v = Find(id)) v->loop = loop;

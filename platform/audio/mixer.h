@@ -36,7 +36,7 @@ class Mixer {
   void SetVolume(VoiceId id, float volume);
   void SetPitch(VoiceId id, float pitch);
   void SetLoop(VoiceId id, bool loop);
-  void SetMasterVolume(float volume) { master_ = volume < 0.f ? 0.f : volume; }
+  void SetMasterVolume(float volume);
 
   // Fills `out` (frames × channels, interleaved) with the sum of the voices; the voices move on.
   void Mix(std::span<float> out);

@@ -94,6 +94,21 @@ TEST(Mixer, VolumeChangesAndStopsGlideInsteadOfJumping) {
   EXPECT_EQ(m.busyVoices(), 0);
 }
 
+TEST(Mixer, NonsenseLevelsAndSpeedsAreKeptSafe) {
+  Mixer m(kMixerTestRate, 2);
+  const float nan = std::nanf("");
+  VoiceId a = m.Play(MixerSteadyClip(0.5f, 1), {.volume = nan, .pitch = nan});
+  VoiceId b = m.Play(MixerSteadyClip(0.25f, 1), {.volume = 1.f});
+  m.SetVolume(a, INFINITY);
+  m.SetVolume(b, 7.f);
+  m.SetPitch(b, -3.f);
+  for (float v : MixerPullMono(m, 512)) ASSERT_TRUE(std::isfinite(v));
+  EXPECT_TRUE(m.IsPlaying(a));
+  EXPECT_FLOAT_EQ(MixerPullMono(m, 8).back(), 0.25f);  // a silent, b at full
+  m.SetMasterVolume(nan);
+  EXPECT_EQ(MixerPullMono(m, 512).back(), 0.f);
+}
+
 TEST(Mixer, WhenEveryVoiceIsBusyTheOldestOneShotGivesWayButLoopsStay) {
   Mixer m(kMixerTestRate, 2);
   std::vector<VoiceId> ids;
