@@ -53,7 +53,9 @@ bool AudioSource::isPlaying() const {
 }
 
 void AudioSource::FadeIn(float seconds) {
-  const float target = volume;
+  // Over a fade-out, back up to where the source was before it, not to where it has sunk.
+  AudioSystem* audio = SourceAudioSystem(false);
+  const float target = audio ? audio->SettledVolume(*this) : volume;
   volume = 0.f;
   Play();
   if (!voice_) {

@@ -85,15 +85,16 @@ int AudioSystem::busyVoices() const {
   return mixer_.busyVoices();
 }
 
+float AudioSystem::SettledVolume(const AudioSource& source) const {
+  for (const SourceFade& f : fades_)
+    if (f.source.get() == &source) return f.stopAndRestore ? f.restore : f.to;
+  return source.volume;
+}
+
 void AudioSystem::Fade(AudioSource& source, float target, float seconds, bool stopAndRestore) {
-  float restore = source.volume;
   // A fade over a fade puts back the volume the first one was heading for, or would restore.
-  for (auto it = fades_.begin(); it != fades_.end(); ++it)
-    if (it->source.get() == &source) {
-      restore = it->stopAndRestore ? it->restore : it->to;
-      fades_.erase(it);
-      break;
-    }
+  const float restore = SettledVolume(source);
+  std::erase_if(fades_, [&](const SourceFade& f) { return f.source.get() == &source; });
   SourceFade f;
   f.source = &source;
   f.from = source.volume;

@@ -84,6 +84,8 @@ class AudioSystem {
   // Moves the source's volume to `target` over `seconds` of unscaled time; at the end a fade to
   // silence may stop the source and put its volume back.
   void Fade(AudioSource& source, float target, float seconds, bool stopAndRestore);
+  // The volume the source will be left at once its fade is over (its volume when none runs).
+  float SettledVolume(const AudioSource& source) const;
 
   // The mix, for the device: frames × channels interleaved floats. Any thread.
   void Pull(std::span<float> out);

@@ -161,6 +161,15 @@ TEST_F(AudioScene, AFadeOutEndsStoppedWithTheVolumePutBack) {
   EXPECT_FLOAT_EQ(music.volume, 0.8f);
   engine.Frame(1);
   EXPECT_LT(LastFrameRms(ears), 1e-6);
+
+  // Changing one's mind halfway: the fade-in goes back up to the full volume.
+  music.Play();
+  music.FadeOut(1.f);
+  engine.Frame(30);
+  music.FadeIn(0.25f);
+  engine.Frame(30);
+  EXPECT_TRUE(music.isPlaying());
+  EXPECT_FLOAT_EQ(music.volume, 0.8f);
 }
 
 TEST_F(AudioScene, AButtonClickPlaysItsClipOnceBesideWhatItsSourcePlays) {
