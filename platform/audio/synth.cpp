@@ -183,6 +183,9 @@ class SynthRecipeReader {
         l.linearSweep = false;
       else
         Error(at + ".sweep", "expected \"linear\" or \"exponential\", found " + SynthShown(s));
+      // Said for nothing, it would suggest a sweep that is not there.
+      if (!(hasFrequency && j["frequency"].is_array()))
+        Error(at + ".sweep", "nothing sweeps: \"sweep\" shapes a [from, to] \"frequency\"");
     }
     Number(j, "start", at + ".", l.start, 0.f, kMaxClipSeconds);
     if (j.contains("length") && hasNotes) Error(at + ".length", "a layer with notes lasts as long as its notes");
@@ -289,6 +292,11 @@ RecipeRead ParseSoundRecipe(const Json& doc, const std::string& file) {
   }
   if (!out.issues.empty()) return out;
 
+  if (r.length > 0.f)
+    for (std::size_t i = 0; i < r.layers.size(); ++i)
+      if (r.layers[i].start >= r.length)
+        reader.Error("layers[" + std::to_string(i) + "].start",
+                     "starts after the clip's end (\"length\": " + SynthNumberText(r.length) + ")");
   float seconds = SynthRecipeSeconds(r);
   if (seconds < 0.f) {
     for (std::size_t i = 0; i < r.layers.size(); ++i)
