@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/sim_script.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
@@ -77,6 +78,12 @@ class Runner {
       Screen::SetSize(options_.screenWidth, options_.screenHeight);
       Hook(engine);
       HookServices(engine);
+      AudioSource::onPlay = [this](const AudioSource& source) {
+        Emit("sound", {{"name", source.lastPlayedClip()},
+                       {"object", source.gameObject().Path()},
+                       {"volume", std::round(static_cast<double>(source.volume) * 1e4) / 1e4},
+                       {"loop", source.loop}});
+      };
       std::vector<LoadIssue> issues = engine.scenes().LoadNow(options_.scene);
       if (!issues.empty()) {
         status_ = 2;
@@ -89,6 +96,7 @@ class Runner {
       engine.scenes().onBuilt = nullptr;
       engine.scenes().onLoaded = nullptr;
       engine.scenes().onLoadFailed = nullptr;
+      AudioSource::onPlay = nullptr;
       engine.Quit();
       engine_ = nullptr;
     }

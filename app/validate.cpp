@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "platform/audio/clip_library.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -45,6 +46,9 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
     if (!fs::exists(solution, ec))
       issues.push_back({rel, "", "", "no solution script " + solution.filename().string() + " beside it"});
   }
+  // A broken recipe would otherwise only show when its sound is first played.
+  std::vector<LoadIssue> sounds = ClipLibrary(engine.assetsDir()).CheckAll();
+  issues.insert(issues.end(), sounds.begin(), sounds.end());
   for (auto& i : issues) out << i.ToString() << "\n";
   out << (issues.empty() ? "all scenes, prefabs and levels are clean" : std::to_string(issues.size()) + " problem(s)") << "\n";
   return issues.empty() ? 0 : 1;
