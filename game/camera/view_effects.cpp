@@ -44,9 +44,23 @@ void Gyroscope::SetLocalEuler(const glm::vec3& degrees) {
   writtenRotation_ = transform().localRotation;
 }
 
+// Of the two Euler triples of a rotation, the one with the smaller roll: a prop turned 150
+// degrees about y reads as (10, 150, 0) rather than as (-170, 30, 180), so that its tilt limits
+// lie about the axes the level maker meant.
+glm::vec3 Gyroscope::StartEuler() const {
+  const glm::vec3 e = glm::degrees(glm::eulerAngles(transform().localRotation));
+  auto wrap = [](float a) {
+    while (a > 180.f) a -= 360.f;
+    while (a <= -180.f) a += 360.f;
+    return a;
+  };
+  const glm::vec3 other{wrap(e.x + 180.f), wrap(180.f - e.y), wrap(e.z + 180.f)};
+  return std::abs(other.z) < std::abs(e.z) - 1e-3f ? other : e;
+}
+
 void Gyroscope::Start() {
   if (DeviceGyroscope* g = DeviceGyroscope::Current()) g->SetEnabled(true);
-  defaultrot = LocalEuler();
+  defaultrot = StartEuler();
   SetLocalEuler(defaultrot);  // from here on the angles are the ones we keep
 }
 

@@ -36,6 +36,7 @@ class Gyroscope : public Behaviour {
   // the ones written (a yaw of 150 reads as a roll and pitch of 180), so the angles this
   // behaviour wrote are kept and used for as long as the rotation is still the one they made.
   glm::vec3 LocalEuler() const;
+  glm::vec3 StartEuler() const;
   void SetLocalEuler(const glm::vec3& degrees);
 
   glm::vec3 defaultrot{0.f};
