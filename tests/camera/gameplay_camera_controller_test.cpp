@@ -274,5 +274,26 @@ TEST_F(GameplayCamera, TheLevelOneSwingEasesTowardSeventyOneAndStopsAtSeventy) {
   EXPECT_FLOAT_EQ(swing->xAxis.value, last) << "and stays there";
 }
 
+TEST_F(GameplayCamera, TheTutorialsTapStepEasesTheRigTowardItsFixedViewUntilItIsCleared) {
+  Build({.tutorialDone = false});
+  engine.Frame();
+  overview->gameObject().SetActive(false);
+  tutorial->speedToLerp = 3.f;
+  rig->xAxis.value = 40.f;
+  rig->yAxis.value = 0.2f;
+  tutorial->lerpCam = true;
+  engine.Frame();
+  const float t = 3.f / 60.f;
+  EXPECT_NEAR(rig->xAxis.value, 40.f + (-0.5f - 40.f) * t, 1e-4f);
+  EXPECT_NEAR(rig->yAxis.value, 0.2f + (0.77f - 0.2f) * t, 1e-5f);
+  engine.Seconds(5.f);
+  EXPECT_NEAR(rig->xAxis.value, -0.5f, 0.01f);
+  EXPECT_NEAR(rig->yAxis.value, 0.77f, 0.001f);
+  tutorial->lerpCam = false;
+  rig->xAxis.value = 10.f;
+  engine.Frame(10);
+  EXPECT_FLOAT_EQ(rig->xAxis.value, 10.f) << "stopped";
+}
+
 }  // namespace
 }  // namespace hp::test
