@@ -18,12 +18,12 @@ void GameplayCameraController::OnCreate() {
 }
 
 void GameplayCameraController::Start() {
-  // The provider holds a handle, not the controller: once this scene is gone it reads nothing,
-  // until the next scene's controller installs its own.
+  // The provider holds a handle, not the controller: once this scene is gone, rigs read the
+  // engine's own axes again, as if no provider had been installed.
   if (CameraBrain* brain = CameraBrain::Current())
     brain->SetAxisInputProvider([self = Ref<GameplayCameraController>(this)](const std::string& name) {
       GameplayCameraController* c = self.get();
-      return c ? c->HandleAxisInputDelegate(name) : 0.f;
+      return c ? c->HandleAxisInputDelegate(name) : Input::GetAxis(name);
     });
 
   level_ = SelectedLevel();

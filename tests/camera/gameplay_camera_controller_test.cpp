@@ -274,6 +274,19 @@ TEST_F(GameplayCamera, TheLevelOneSwingEasesTowardSeventyOneAndStopsAtSeventy) {
   EXPECT_FLOAT_EQ(swing->xAxis.value, last) << "and stays there";
 }
 
+TEST_F(GameplayCamera, OnceTheControllerIsGoneRigsReadTheEngineAxesAgain) {
+  Build();
+  engine.Frame();
+  overview->gameObject().SetActive(false);
+  tutorial->swipeAllowed = false;  // locked: the controller's provider reads 0
+  engine.Frame();
+  Destroy(ctrl->gameObject());
+  engine.Frame();
+  const float x0 = rig->xAxis.value;
+  Swipe(192.f, 0.f);
+  EXPECT_NEAR(rig->xAxis.value, x0 + 10.f, 1e-4f) << "the engine's \"Mouse X\", not the dead controller";
+}
+
 TEST_F(GameplayCamera, TheTutorialsTapStepEasesTheRigTowardItsFixedViewUntilItIsCleared) {
   Build({.tutorialDone = false});
   engine.Frame();
