@@ -10,6 +10,7 @@
 #include "game/flow/pref_keys.h"
 #include "game/tutorial/tutorial_script.h"
 #include "platform/camera/camera_brain.h"
+#include "platform/core/screen.h"
 #include "platform/input/input.h"
 #include "platform/input/touch_area.h"
 #include "platform/render/components.h"
@@ -27,6 +28,7 @@ struct CameraControllerOptions {
 class GameplayCamera : public ::testing::Test {
  protected:
   void Build(const CameraControllerOptions& o = {}) {
+    Screen::SetSize(1080, 1920);  // a tenth of the height, 192 pixels, is one unit of swipe
     if (o.tutorialDone) engine.prefs().SetString(keys::kTapFinalTutorial, keys::kDone);
     engine.BuildScene("Level Game", [&](Scene& s) {
       GameManager* gm = s.CreateObject("GameManager")->AddComponent<GameManager>();
