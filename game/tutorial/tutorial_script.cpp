@@ -1,9 +1,11 @@
 // TutorialScript: tutorial or not at the level's start, and the steps' show and hide operations.
 #include "game/tutorial/tutorial_script.h"
 
+#include "game/camera/gameplay_camera_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
 #include "platform/core/engine.h"
+#include "platform/core/time.h"
 
 namespace hp {
 namespace {
@@ -38,6 +40,17 @@ void TutorialScript::Start() {
       if (go) go->tag = "Walkable";
     swipeAllowed = false;
   }
+}
+
+// While the tap step waits, the camera swings toward the view that shows the first tile.
+void TutorialScript::Update() {
+  if (!lerpCam) return;
+  GameplayCameraController* cams = GameplayCameraController::instance.get();
+  FreeLookCamera* rig = cams ? cams->freeLookCamera.get() : nullptr;
+  if (!rig) return;
+  const float t = glm::clamp(speedToLerp * Time::deltaTime(), 0.f, 1.f);
+  rig->xAxis.value += (-0.5f - rig->xAxis.value) * t;
+  rig->yAxis.value += (0.77f - rig->yAxis.value) * t;
 }
 
 // Every show routine belongs to whoever started it, so this sequencer may be gone when its wait

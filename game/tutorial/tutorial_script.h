@@ -1,8 +1,8 @@
 // TutorialScript: the guided first level. So far the part that decides at the start whether
 // level 1 runs as the tutorial, the camera-swipe and tap steps that the hero drives, and the four
 // steps that the tutorial trigger volumes drive (vertical drag, horizontal tap, horizontal drag,
-// final tap), and the bargain step that the item characters drive. The camera easing comes with
-// the camera rig: `lerpCam` is set and cleared as the steps say, but nothing eases the camera yet.
+// final tap), the bargain step that the item characters drive, and the easing of the gameplay
+// camera rig toward a fixed view while `lerpCam` is set.
 #pragma once
 #include <vector>
 
@@ -26,6 +26,7 @@ class TutorialScript : public Behaviour {
   std::vector<Ref<GameObject>> tapTutorialObjects;   // the first tap
   std::vector<Ref<GameObject>> tap2TutorialObjects;  // the tap after the bargain
   bool lerpCam = false;
+  float speedToLerp = 0.f;  // per second, for `lerpCam`
   int tapTutorialIndex = 0;  // which tap hint set is current: 0 first, 1 second, 2 both done
   bool bargainTutorialShown = false;
   float bargainTutorialWait = 0.f;
@@ -50,6 +51,7 @@ class TutorialScript : public Behaviour {
   std::vector<Ref<GameObject>> itemsToDisable;  // tutorial-only objects
 
   void Start() override;
+  void Update() override;
 
   // Show operations are started by the caller as routines of the caller's own behaviour; hide
   // operations are plain calls. A later hide does not cancel a show that is still waiting.
@@ -82,6 +84,8 @@ class TutorialScript : public Behaviour {
     c.Field("tapTutorialWait", &TutorialScript::tapTutorialWait);
     c.Field("tapTutorialObjects", &TutorialScript::tapTutorialObjects);
     c.Field("tap2TutorialObjects", &TutorialScript::tap2TutorialObjects);
+    c.Field("lerpCam", &TutorialScript::lerpCam);
+    c.Field("speedToLerp", &TutorialScript::speedToLerp);
     c.Field("bargainTutorialShown", &TutorialScript::bargainTutorialShown);
     c.Field("bargainTutorialWait", &TutorialScript::bargainTutorialWait);
     c.Field("bargainTutorialObjects", &TutorialScript::bargainTutorialObjects);

@@ -144,9 +144,10 @@ float Input::GetAxis(const std::string& name) {
 
 float Input::TouchAreaAxis(const std::string& area, int axis) {
   Input* in = In();
-  if (!in || in->pressArea_ != area || in->pressOnObject_ || in->pressOnUi_) return 0.f;
+  if (!in || in->pressArea_ != area || in->pressOnUi_) return 0.f;
   auto it = in->areas_.find(area);
   if (it == in->areas_.end()) return 0.f;
+  if (in->pressOnObject_ && !it->second.overColliders) return 0.f;
   float unit = static_cast<float>(Screen::height()) / 10.f;
   float v = axis == 0 ? in->delta_.x / unit : -in->delta_.y / unit;
   return v * it->second.sensitivity;

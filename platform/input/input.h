@@ -42,7 +42,8 @@ class Input {
   // "Mouse ScrollWheel". Other names read 0.
   static float GetAxis(const std::string& name);
   // The horizontal (0) or vertical (1) axis of a named touch area: the pointer's movement this
-  // frame, while a press that began inside the area and not on a collider is held.
+  // frame, while a press that began inside the area, not over the UI and (unless the area takes
+  // them) not on a collider is held.
   static float TouchAreaAxis(const std::string& area, int axis);
 
   static Input* Current();
@@ -51,6 +52,9 @@ class Input {
   struct TouchArea {
     glm::vec4 rect{0.f, 0.f, 1.f, 1.f};  // x, y, width, height
     float sensitivity = 1.f;
+    // Presses on colliders count too: a drag over the level's floor and tiles orbits the camera,
+    // and whatever is dragged keeps the camera still through its own flags.
+    bool overColliders = false;
   };
   void SetTouchArea(const std::string& name, const TouchArea& area) { areas_[name] = area; }
   void RemoveTouchArea(const std::string& name) { areas_.erase(name); }

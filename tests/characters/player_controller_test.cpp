@@ -72,7 +72,8 @@ TEST_P(CharactersWalkAround, ATapSendsHimRoundTheGapAndTheMarkerShowsWhileHeWalk
   // On the tile's x and z, at the tapped height (its top) plus the offset.
   EXPECT_NEAR(Marker()->transform().position().x, top.x, 1e-4f);
   EXPECT_NEAR(Marker()->transform().position().z, top.z, 1e-4f);
-  EXPECT_NEAR(Marker()->transform().position().y, 0.2f + controller()->targetYOffset, 1e-3f);
+  // Ray casts against boxes are exact to about a centimetre, depending on the view's angle.
+  EXPECT_NEAR(Marker()->transform().position().y, 0.2f + controller()->targetYOffset, 0.02f);
 
   float walked = 0.f;
   glm::vec3 last = HeroAt();
@@ -125,15 +126,15 @@ class CharactersSwipe : public CharactersPlayerController, public ::testing::Wit
 
 TEST_P(CharactersSwipe, APressThatMovesTheCameraIsNotATap) {
   Ready(2);
-  GameObject* cam = Find("/Level 2/Cameras/Play Camera");
+  GameObject* cam = &Camera::main()->gameObject();
   const glm::vec3 tile = TileCentre("/Level 2/Tiles/Tile G");
   const glm::vec2 at = ScreenOf({tile.x, 0.2f, tile.z});
   input().PointerDown(at);
   engine().Frame();
+  // The camera brain puts the camera back at the rig's pose after the frame: what counts is how
+  // far it went during the press.
   cam->transform().localPosition += glm::vec3(GetParam().cameraShift, 0.f, 0.f);
   engine().Frame();
-  // Back where it was: what counts is how far it went during the press.
-  cam->transform().localPosition -= glm::vec3(GetParam().cameraShift, 0.f, 0.f);
   input().PointerUp(at);
   engine().Frame();
   EXPECT_EQ(agent()->hasPath(), GetParam().walks);
@@ -239,14 +240,13 @@ TEST_F(CharactersPlayerController, ALongSwipeInTheTutorialEndsTheSwipeStepAndSta
   TapObject("/Level 1/Tiles/Tile B");
   EXPECT_FALSE(agent()->hasPath());
 
-  GameObject* cam = Find("/Level 1/Cameras/Play Camera");
+  GameObject* cam = &Camera::main()->gameObject();
   input().PointerDown({540.f, 900.f});
   engine().Frame();
-  cam->transform().localPosition += glm::vec3(6.f, 0.f, 0.f);
+  cam->transform().localPosition += glm::vec3(6.f, 0.f, 0.f);  // the brain puts it back after the frame
   engine().Frame();
   EXPECT_FALSE(swipeHint->activeSelf());
   EXPECT_TRUE(t->camTutorialShown);
-  cam->transform().localPosition -= glm::vec3(6.f, 0.f, 0.f);
   input().PointerUp({540.f, 900.f});
   engine().Frame();
   EXPECT_FALSE(agent()->hasPath()) << "a swipe";

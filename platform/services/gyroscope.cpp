@@ -1,0 +1,18 @@
+// The device gyroscope module.
+#include "platform/services/gyroscope.h"
+
+#include "platform/core/engine.h"
+
+namespace hp {
+
+DeviceGyroscope* DeviceGyroscope::Current() {
+  Engine* e = Engine::CurrentOrNull();
+  return e ? &e->Module<DeviceGyroscope>() : nullptr;
+}
+
+void DeviceGyroscope::SetSource(std::unique_ptr<GyroscopeSource> source) {
+  source_ = source ? std::move(source) : std::make_unique<NoGyroscope>();
+  source_->SetEnabled(enabled_);
+}
+
+}  // namespace hp

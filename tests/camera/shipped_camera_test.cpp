@@ -1,0 +1,58 @@
+// The cameras of the shipped level scene: the gameplay rig orbits the selected level and puts
+// the main camera there, and a drag over the level turns it instead of sending the hero.
+#include <gtest/gtest.h>
+
+#include "game/camera/gameplay_camera_controller.h"
+#include "platform/camera/camera_brain.h"
+#include "platform/core/screen.h"
+#include "tests/characters/character_fixture.h"
+
+namespace hp::test {
+namespace {
+
+class ShippedCameras : public CharacterTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedCameras, TheRigOrbitsTheLevelAndADragOverItTurnsTheView) {
+  Screen::SetSize(1080, 1920);
+  const int level = GetParam();
+  LoadLevel(level);
+  ASSERT_TRUE(RunUntilLanded());
+  engine().Seconds(5.f);  // past the level's overview time and the blend back
+  GameplayCameraController* cams = GameplayCameraController::instance.get();
+  ASSERT_NE(cams, nullptr);
+  FreeLookCamera* rig = cams->freeLookCamera.get();
+  ASSERT_NE(rig, nullptr);
+  const std::string root = "/Level " + std::to_string(level);
+  EXPECT_EQ(rig->follow.get(), Find(root + "/Cameras"));
+  EXPECT_FLOAT_EQ(rig->yAxis.value, cams->cameras[static_cast<std::size_t>(level)].yAxisRotation);
+  Camera* main = Camera::main();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->gameObject().Path(), "/Main Camera");
+  EXPECT_LT(glm::distance(main->transform().position(), rig->Pose().position), 1e-4f);
+  // The level's root is in view, in front of the camera.
+  const glm::vec3 onScreen = main->WorldToScreenPoint(Find(root)->transform().position());
+  EXPECT_GT(onScreen.z, 0.f);
+  EXPECT_GT(onScreen.x, 0.f);
+  EXPECT_LT(onScreen.x, 1080.f);
+  EXPECT_GT(onScreen.y, 0.f);
+  EXPECT_LT(onScreen.y, 1920.f);
+
+  const float x0 = rig->xAxis.value;
+  // Low on the screen, over the near tiles: clear of the pieces, which a press would take.
+  const glm::vec2 at{540.f, 1500.f};
+  input().PointerDown(at);
+  engine().Frame();
+  for (int i = 1; i <= 4; ++i) {
+    input().PointerMove(at + glm::vec2(96.f * static_cast<float>(i), 0.f));
+    engine().Frame();
+  }
+  input().PointerUp(at + glm::vec2(384.f, 0.f));
+  engine().Frame();
+  EXPECT_NEAR(rig->xAxis.value, x0 + 2.f * rig->xAxis.gain, 1e-3f) << "two units of drag";
+  EXPECT_FALSE(agent()->hasPath()) << "a drag is not a tap";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedCameras, ::testing::Values(1, 2, 3, 4));
+
+}  // namespace
+}  // namespace hp::test
