@@ -15,6 +15,12 @@ bool UnderAgent(const GameObject& g) {
   return false;
 }
 
+bool LeftOutOfNavMesh(const GameObject& g) {
+  for (const GameObject* p = &g; p; p = p->parent())
+    if (const auto* m = p->GetComponent<NavMeshModifier>(); m && m->enabled() && m->ignoreFromBuild) return true;
+  return false;
+}
+
 }  // namespace
 
 void CollectColliderSolids(std::vector<NavBox>& out) {
@@ -26,7 +32,7 @@ void CollectColliderSolids(std::vector<NavBox>& out) {
     Rigidbody* body = col->attachedRigidbody();
     if (body && !body->isKinematic) continue;
     GameObject& g = col->gameObject();
-    if (UnderAgent(g)) continue;
+    if (UnderAgent(g) || LeftOutOfNavMesh(g)) continue;
     ColliderShape shape = col->shape();
     glm::vec3 size{0.f};
     switch (shape.kind) {

@@ -8,6 +8,7 @@ namespace hp {
 
 HP_COMPONENT(NavMeshSurfaceBox);
 HP_COMPONENT(NavMeshObstacle);
+HP_COMPONENT(NavMeshModifier);
 
 NavBox NavBoxOf(const Transform& transform, const glm::vec3& center, const glm::vec3& size) {
   const glm::mat4 world = transform.WorldMatrix();

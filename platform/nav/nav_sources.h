@@ -12,6 +12,14 @@ namespace hp {
 // World-space box of `center`/`size` given in the object's space (scale included).
 NavBox NavBoxOf(const Transform& transform, const glm::vec3& center, const glm::vec3& size);
 
+// Leaves the colliders of its object (and of the objects below it) out of the navmesh while it is
+// enabled: ground that no one can reach, such as the slab under a diorama, only costs bake time.
+class NavMeshModifier : public Behaviour {
+ public:
+  bool ignoreFromBuild = true;
+  static void Describe(ClassInfo<NavMeshModifier>& c) { c.Field("ignoreFromBuild", &NavMeshModifier::ignoreFromBuild); }
+};
+
 // Walkable geometry for levels and tests that have no colliders to bake from.
 class NavMeshSurfaceBox : public Behaviour {
  public:
