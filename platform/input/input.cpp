@@ -1,6 +1,9 @@
 // Input state per frame and the pointer hooks on colliders.
 #include "platform/input/input.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/core/engine.h"
 #include "platform/core/screen.h"
 #include "platform/physics/physics.h"
@@ -21,7 +24,9 @@ Input* Input::Current() {
 void Input::PointerDown(glm::vec2 p) { queue_.push_back({Event::Down, p, {}, 0.f}); }
 void Input::PointerMove(glm::vec2 p) { queue_.push_back({Event::Move, p, {}, 0.f}); }
 void Input::PointerUp(glm::vec2 p) { queue_.push_back({Event::Up, p, {}, 0.f}); }
-void Input::Key(const std::string& name, bool down) { queue_.push_back({down ? Event::KeyDown : Event::KeyUp, {}, name, 0.f}); }
+void Input::Key(const std::string& name, bool down) {
+  queue_.push_back({down ? Event::KeyDown : Event::KeyUp, {}, name, 0.f});
+}
 void Input::Scroll(float amount) { queue_.push_back({Event::Wheel, {}, {}, amount}); }
 
 // The closest solid collider under the pointer; trigger volumes are invisible and never take a
@@ -54,7 +59,9 @@ void Input::BeginFrame() {
         down_ = held_ = true;
         position_ = lastPosition_ = e.position;
         break;
-      case Event::Move: position_ = e.position; break;
+      case Event::Move:
+        position_ = e.position;
+        break;
       case Event::Up:
         if (!held_) break;
         if (down_) {  // pressed this very frame: release next frame
@@ -74,7 +81,9 @@ void Input::BeginFrame() {
       case Event::KeyUp:
         if (keysHeld_.erase(e.key)) keysUp_.insert(e.key);
         break;
-      case Event::Wheel: scroll_ += e.amount; break;
+      case Event::Wheel:
+        scroll_ += e.amount;
+        break;
     }
   }
   queue_ = std::move(later);
@@ -96,8 +105,11 @@ void Input::PointerHooks() {
     pressOnObject_ = false;
     if (!pressOnUi_) {
       Camera* cam = Camera::main();
-      if (cam) pressed_ = pickObject ? pickObject(cam->ScreenPointToRay(position_)) : PickCollider(cam->ScreenPointToRay(position_));
-      glm::vec2 n{position_.x / static_cast<float>(Screen::width()), position_.y / static_cast<float>(Screen::height())};
+      if (cam)
+        pressed_ =
+            pickObject ? pickObject(cam->ScreenPointToRay(position_)) : PickCollider(cam->ScreenPointToRay(position_));
+      glm::vec2 n{position_.x / static_cast<float>(Screen::width()),
+                  position_.y / static_cast<float>(Screen::height())};
       for (auto& [name, a] : areas_)
         if (n.x >= a.rect.x && n.x <= a.rect.x + a.rect.z && n.y >= a.rect.y && n.y <= a.rect.y + a.rect.w) {
           pressArea_ = name;
@@ -120,6 +132,13 @@ namespace {
 Input* In() { return Input::Current(); }
 }  // namespace
 
+void Input::SetVirtualAxis(const std::string& name, float value) {
+  if (value == 0.f || !std::isfinite(value))
+    virtualAxes_.erase(name);
+  else
+    virtualAxes_[name] = value;
+}
+
 bool Input::PressBeganOverUi() { return In() && In()->pressOnUi_; }
 bool Input::GetMouseButtonDown(int b) { return b == 0 && In() && In()->down_; }
 bool Input::GetMouseButton(int b) { return b == 0 && In() && In()->held_; }
@@ -134,8 +153,12 @@ float Input::GetAxis(const std::string& name) {
   if (!in) return 0.f;
   auto key = [&](const char* a, const char* b) { return in->keysHeld_.count(a) || in->keysHeld_.count(b) ? 1.f : 0.f; };
   float unit = static_cast<float>(Screen::height()) / 10.f;
-  if (name == "Horizontal") return key("Right", "D") - key("Left", "A");
-  if (name == "Vertical") return key("Up", "W") - key("Down", "S");
+  auto pushed = [&](const std::string& axis) {
+    auto it = in->virtualAxes_.find(axis);
+    return it == in->virtualAxes_.end() ? 0.f : it->second;
+  };
+  if (name == "Horizontal") return std::clamp(key("Right", "D") - key("Left", "A") + pushed(name), -1.f, 1.f);
+  if (name == "Vertical") return std::clamp(key("Up", "W") - key("Down", "S") + pushed(name), -1.f, 1.f);
   if (name == "Mouse X") return in->delta_.x / unit;
   if (name == "Mouse Y") return -in->delta_.y / unit;
   if (name == "Mouse ScrollWheel") return in->scroll_;

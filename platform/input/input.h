@@ -3,12 +3,11 @@
 // events between frames; frame step 1 turns them into this frame's state.
 #pragma once
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/handle.h"
 #include "platform/scene/object.h"
@@ -28,6 +27,9 @@ class Input {
   void PointerUp(glm::vec2 screen);
   void Key(const std::string& name, bool down);
   void Scroll(float amount);
+  // On-screen controls push a named axis ("Horizontal", "Vertical") as a key would, until they
+  // set it back to 0; the axis reads the keys and these together, within -1..1.
+  void SetVirtualAxis(const std::string& name, float value);
 
   // ---- this frame's state ----
   static bool GetMouseButtonDown(int button);
@@ -87,6 +89,7 @@ class Input {
   bool pressOnObject_ = false, pressOnUi_ = false;
   std::set<std::string> keysHeld_, keysDown_, keysUp_;
   float scroll_ = 0.f;
+  std::map<std::string, float> virtualAxes_;
   std::map<std::string, TouchArea> areas_;
   std::string pressArea_;
   Ref<GameObject> pressed_;
