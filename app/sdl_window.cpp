@@ -91,6 +91,7 @@ bool SdlWindow::Open(const WindowOptions& options, std::string& error) {
   glr::GlRendererOptions ro;
   ro.gles = gles_;
   ro.samples = options.samples;
+  ro.shadowMapSize = options.shadowMapSize;
   if (!renderer_->Init(&SdlGlProc, ro, error)) {
     error = "the renderer cannot start on " + renderer_->rendererName() + ": " + error;
     return false;

@@ -20,6 +20,7 @@ struct WindowOptions {
   bool offscreen = false;  // use SDL's offscreen driver whatever the environment says
   bool vsync = true;
   int samples = 4;
+  int shadowMapSize = 1536;
   std::string title = "Heartpath";
 };
 

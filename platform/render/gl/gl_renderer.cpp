@@ -14,6 +14,9 @@
 namespace hp::glr {
 namespace {
 
+// The lit shader takes light colours in linear light (gamma 2, as the shader decodes colours).
+glm::vec3 LinearLight(glm::vec3 c) { return c * glm::abs(c); }
+
 struct UiVertexData {
   float x, y, u, v, r, g, b, a;
 };
@@ -53,7 +56,7 @@ GlRenderer::~GlRenderer() {
     gl.DeleteBuffers(1, &m.ibo);
   }
   for (auto& [key, t] : textures_) gl.DeleteTextures(1, &t.id);
-  for (Program* p : {&lit_, &shadow_, &sky_, &unlit_, &ui_}) gl.DeleteProgram(p->id);
+  for (Program* p : {&lit_, &dissolve_, &shadow_, &sky_, &unlit_, &ui_}) gl.DeleteProgram(p->id);
   gl.DeleteVertexArrays(1, &emptyVao_);
   gl.DeleteVertexArrays(1, &uiVao_);
   gl.DeleteBuffers(1, &uiVbo_);
@@ -66,8 +69,9 @@ GlRenderer::~GlRenderer() {
   gl.DeleteRenderbuffers(1, &outColor_);
 }
 
-bool GlRenderer::BuildProgram(Program& p, const char* vertex, const char* fragment, std::string& error) {
-  std::string prelude = ShaderPrelude(options_.gles);
+bool GlRenderer::BuildProgram(Program& p, const char* vertex, const char* fragment, const char* defines,
+                              std::string& error) {
+  std::string prelude = ShaderPrelude(options_.gles) + defines;
   GLuint vs = CompileStage(GL_VERTEX_SHADER, prelude + vertex, error);
   if (!vs) return false;
   GLuint fs = CompileStage(GL_FRAGMENT_SHADER, prelude + fragment, error);
@@ -103,13 +107,16 @@ bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std
     Program* p;
     const char* vs;
     const char* fs;
+    const char* defines;
     const char* what;
   };
   for (const Build& b :
-       {Build{&lit_, kLitVertex, kLitFragment, "lit"}, Build{&shadow_, kShadowVertex, kShadowFragment, "shadow"},
-        Build{&sky_, kSkyVertex, kSkyFragment, "sky"}, Build{&unlit_, kLitVertex, kUnlitFragment, "unlit"},
-        Build{&ui_, kUiVertex, kUiFragment, "ui"}}) {
-    if (!BuildProgram(*b.p, b.vs, b.fs, error)) {
+       {Build{&lit_, kLitVertex, kLitFragment, "", "lit"},
+        Build{&dissolve_, kLitVertex, kLitFragment, "#define DISSOLVE 1\n", "dissolving"},
+        Build{&shadow_, kShadowVertex, kShadowFragment, "", "shadow"},
+        Build{&sky_, kSkyVertex, kSkyFragment, "", "sky"}, Build{&unlit_, kLitVertex, kUnlitFragment, "", "unlit"},
+        Build{&ui_, kUiVertex, kUiFragment, "", "ui"}}) {
+    if (!BuildProgram(*b.p, b.vs, b.fs, b.defines, error)) {
       error = std::string(b.what) + " " + error;
       return false;
     }
@@ -258,7 +265,8 @@ void GlRenderer::ForgetDeadTextures() {
 
 void GlRenderer::SetMaterial(Program& p, const ResolvedMaterial& m) {
   gl.Uniform4f(p.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-  gl.Uniform3f(p.U("uEmission"), m.emission.r, m.emission.g, m.emission.b);
+  glm::vec3 emission = &p == &unlit_ ? m.emission : LinearLight(m.emission);
+  gl.Uniform3f(p.U("uEmission"), emission.r, emission.g, emission.b);
   gl.Uniform1f(p.U("uDissolve"), m.dissolve);
   gl.Uniform1f(p.U("uShininess"), m.shininess);
   GLuint tex = TextureByName(m.texture);
@@ -266,6 +274,25 @@ void GlRenderer::SetMaterial(Program& p, const ResolvedMaterial& m) {
   gl.BindTexture(GL_TEXTURE_2D, tex);
   gl.Uniform1i(p.U("uHasTex"), tex ? 1 : 0);
   gl.Uniform2f(p.U("uTexOffset"), m.textureOffset.x, m.textureOffset.y);
+}
+
+std::uint64_t GlRenderer::ShadowKey(const RenderFrame& f) const {
+  // FNV-1a over what the map depends on.
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  };
+  mix(&f.sun.direction, sizeof(f.sun.direction));
+  mix(&f.sceneMin, sizeof(f.sceneMin));
+  mix(&f.sceneMax, sizeof(f.sceneMax));
+  for (std::size_t i = 0; i < f.opaqueCount; ++i) {
+    const RenderItem& item = f.items[i];
+    if (item.material.dissolve > 0.5f) continue;
+    mix(&item.model, sizeof(item.model));
+    mix(item.mesh.data(), item.mesh.size());
+  }
+  return h | 1;  // never 0, which means "no map"
 }
 
 void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
@@ -328,7 +355,50 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   gl.CullFace(GL_BACK);
   gl.FrontFace(GL_CCW);
 
-  Program& p = lit_;
+  SetFrameUniforms(dissolve_, f, lightViewProj, shadows);
+  SetFrameUniforms(lit_, f, lightViewProj, shadows);
+
+  // Solid things near to far, so that hidden fragments fail the depth test before shading.
+  std::vector<std::size_t> order(f.items.size());
+  std::vector<float> depth(f.items.size(), 0.f);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+    if (i < f.opaqueCount)
+      depth[i] = glm::distance(f.cameraPosition, (f.items[i].boundsMin + f.items[i].boundsMax) * 0.5f);
+  }
+  std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(f.opaqueCount),
+                   [&](std::size_t a, std::size_t b) { return depth[a] < depth[b]; });
+  Program* current = &lit_;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const RenderItem& item = f.items[order[k]];
+    if (k == f.opaqueCount) {
+      // See-through glows after everything solid, far to near, blended, writing no depth.
+      gl.Enable(GL_BLEND);
+      gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      gl.DepthMask(GL_FALSE);
+    }
+    Program& p = item.material.dissolve > 0.f ? dissolve_ : lit_;
+    if (&p != current) {
+      gl.UseProgram(p.id);
+      current = &p;
+    }
+    MeshBuffers& m = Mesh(item.mesh);
+    glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    gl.UniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+    gl.UniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+    SetMaterial(p, item.material);
+    gl.Uniform1i(p.U("uEdges"), item.mesh == "box" ? 1 : 0);
+    gl.BindVertexArray(m.vao);
+    gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+  }
+  DrawBillboards(f, viewProj);
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_BLEND);
+}
+
+void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows) {
+  glm::mat4 viewProj = f.projection * f.view;
   gl.UseProgram(p.id);
   gl.UniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   gl.UniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
@@ -343,14 +413,16 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   gl.BindTexture(GL_TEXTURE_2D, shadowTex_);
   gl.Uniform1i(p.U("uHasSun"), f.hasSun ? 1 : 0);
   gl.Uniform3f(p.U("uSunDir"), f.sun.direction.x, f.sun.direction.y, f.sun.direction.z);
-  gl.Uniform3f(p.U("uSunColor"), f.sun.color.r, f.sun.color.g, f.sun.color.b);
+  glm::vec3 sun = LinearLight(f.sun.color);
+  gl.Uniform3f(p.U("uSunColor"), sun.r, sun.g, sun.b);
   int dirCount = static_cast<int>(std::min<std::size_t>(2, f.directional.size()));
   gl.Uniform1i(p.U("uDirCount"), dirCount);
   for (int i = 0; i < dirCount; ++i) {
     const RenderLight& l = f.directional[static_cast<std::size_t>(i)];
     std::string at = "[" + std::to_string(i) + "]";
     gl.Uniform3f(p.U("uDirDir" + at), l.direction.x, l.direction.y, l.direction.z);
-    gl.Uniform3f(p.U("uDirColor" + at), l.color.r, l.color.g, l.color.b);
+    glm::vec3 c = LinearLight(l.color);
+    gl.Uniform3f(p.U("uDirColor" + at), c.r, c.g, c.b);
   }
   int pointCount = static_cast<int>(std::min<std::size_t>(kMaxPointLights, f.points.size()));
   gl.Uniform1i(p.U("uPointCount"), pointCount);
@@ -358,35 +430,20 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
     const RenderLight& l = f.points[static_cast<std::size_t>(i)];
     std::string at = "[" + std::to_string(i) + "]";
     gl.Uniform3f(p.U("uPointPos" + at), l.position.x, l.position.y, l.position.z);
-    gl.Uniform3f(p.U("uPointColor" + at), l.color.r, l.color.g, l.color.b);
+    glm::vec3 c = LinearLight(l.color);
+    gl.Uniform3f(p.U("uPointColor" + at), c.r, c.g, c.b);
     gl.Uniform1f(p.U("uPointRange" + at), std::max(0.01f, l.range));
   }
-  gl.Uniform3f(p.U("uAmbientSky"), f.ambientSky.r, f.ambientSky.g, f.ambientSky.b);
-  gl.Uniform3f(p.U("uAmbientGround"), f.ambientGround.r, f.ambientGround.g, f.ambientGround.b);
+  glm::vec3 sky = LinearLight(f.ambientSky), ground = LinearLight(f.ambientGround);
+  gl.Uniform3f(p.U("uAmbientSky"), sky.r, sky.g, sky.b);
+  gl.Uniform3f(p.U("uAmbientGround"), ground.r, ground.g, ground.b);
   gl.Uniform3f(p.U("uEye"), f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
   gl.Uniform1i(p.U("uFog"), f.fog ? 1 : 0);
   gl.Uniform1f(p.U("uFogHeight"), f.fogHeight);
   gl.Uniform3f(p.U("uFogColor"), f.fogColor.r, f.fogColor.g, f.fogColor.b);
+}
 
-  for (std::size_t i = 0; i < f.items.size(); ++i) {
-    const RenderItem& item = f.items[i];
-    if (i == f.opaqueCount) {
-      // See-through glows after everything solid, far to near, blended, writing no depth.
-      gl.Enable(GL_BLEND);
-      gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      gl.DepthMask(GL_FALSE);
-    }
-    MeshBuffers& m = Mesh(item.mesh);
-    glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    gl.UniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
-    gl.UniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
-    SetMaterial(p, item.material);
-    gl.Uniform1i(p.U("uEdges"), item.mesh == "box" ? 1 : 0);
-    gl.BindVertexArray(m.vao);
-    gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
-    ++drawCalls_;
-  }
-
+void GlRenderer::DrawBillboards(const RenderFrame& f, const glm::mat4& viewProj) {
   if (!f.billboards.empty()) {
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -472,9 +529,19 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
   drawCalls_ = 0;
   EnsureTargets(f.width, f.height);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glm::mat4 lightViewProj(1.f);
   bool shadows = f.hasCamera && f.hasSun && f.opaqueCount > 0;
-  if (shadows) DrawShadows(f, lightViewProj);
+  if (shadows) {
+    // The map is drawn again only when a caster or the sun has moved: most frames of a puzzle
+    // stand still, and on software GL the map is a good part of the frame.
+    std::uint64_t key = ShadowKey(f);
+    if (key != shadowKey_) {
+      DrawShadows(f, shadowViewProj_);
+      shadowKey_ = key;
+    }
+  } else {
+    shadowKey_ = 0;
+  }
+  const glm::mat4& lightViewProj = shadowViewProj_;
   DrawScene(f, lightViewProj, shadows);
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, outFbo_);

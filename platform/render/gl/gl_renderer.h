@@ -17,7 +17,7 @@ namespace hp::glr {
 struct GlRendererOptions {
   bool gles = false;  // the context speaks OpenGL ES 3.0 (GLSL ES 3.00)
   int samples = 4;    // multisampling of the scene; 1 for none
-  int shadowMapSize = 2048;
+  int shadowMapSize = 1536;
 };
 
 class GlRenderer {
@@ -57,13 +57,16 @@ class GlRenderer {
     GLuint id = 0;
   };
 
-  bool BuildProgram(Program& p, const char* vertex, const char* fragment, std::string& error);
+  bool BuildProgram(Program& p, const char* vertex, const char* fragment, const char* defines, std::string& error);
+  void SetFrameUniforms(Program& p, const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows);
   MeshBuffers& Mesh(const std::string& name);
   GLuint Texture(const std::shared_ptr<const UiImage>& image);
   GLuint TextureByName(const std::string& name);
   void EnsureTargets(int width, int height);
   void DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj);
+  std::uint64_t ShadowKey(const RenderFrame& f) const;
   void DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows);
+  void DrawBillboards(const RenderFrame& f, const glm::mat4& viewProj);
   void DrawUi(const UiDrawList& ui, int width, int height);
   void SetMaterial(Program& p, const ResolvedMaterial& m);
   void ForgetDeadTextures();
@@ -71,7 +74,7 @@ class GlRenderer {
   GlRendererOptions options_;
   std::string rendererName_;
   bool ready_ = false;
-  Program lit_, shadow_, sky_, unlit_, ui_;
+  Program lit_, dissolve_, shadow_, sky_, unlit_, ui_;
   std::map<std::string, MeshBuffers> meshes_;
   std::map<const UiImage*, TextureEntry> textures_;
   GLuint emptyVao_ = 0;
@@ -82,6 +85,8 @@ class GlRenderer {
   int targetWidth_ = 0, targetHeight_ = 0, samples_ = 1;
   int drawCalls_ = 0;
   std::uint64_t frames_ = 0;
+  std::uint64_t shadowKey_ = 0;  // what the shadow map was drawn for; 0 none
+  glm::mat4 shadowViewProj_{1.f};
 };
 
 }  // namespace hp::glr

@@ -81,25 +81,28 @@ float Noise3(vec3 x) {
              mix(mix(Hash3(i + vec3(0, 0, 1)), Hash3(i + vec3(1, 0, 1)), f.x), mix(Hash3(i + vec3(0, 1, 1)), Hash3(i + vec3(1, 1, 1)), f.x), f.y),
              f.z);
 }
-vec3 Linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// Gamma 2 stands in for sRGB: close enough for flat colours, and cheap on software GL. Uniform
+// colours come already in linear light.
+vec3 Linear(vec3 c) { return c * c; }
 
 float SunShadow() {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
-  // 3 x 3 taps of the hardware's 2 x 2 comparison: a soft edge about four texels wide.
-  float sum = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * 1.4 * uShadowTexel, p.z - 0.0015));
-  return sum / 9.0;
+  // Four taps of the hardware's 2 x 2 comparison, a texel and a half apart: a soft edge some
+  // four texels wide for the price of four lookups.
+  float z = p.z - 0.0015;
+  float o = 1.5 * uShadowTexel;
+  float sum = texture(uShadowMap, vec3(p.xy + vec2(-o, -o), z)) + texture(uShadowMap, vec3(p.xy + vec2(o, -o), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-o, o), z)) + texture(uShadowMap, vec3(p.xy + vec2(o, o), z));
+  return sum * 0.25;
 }
 
 void main() {
-  float grain = 0.0;
-  if (uDissolve > 0.0) {
-    grain = Noise3(vWorld * 7.0) * 0.75 + Noise3(vWorld * 21.0) * 0.25;
-    if (grain < uDissolve) discard;
-  }
+#ifdef DISSOLVE
+  // Only this variant may discard: a shader that can discard loses the early depth test.
+  float grain = Noise3(vWorld * 7.0) * 0.75 + Noise3(vWorld * 21.0) * 0.25;
+  if (grain < uDissolve) discard;
+#endif
   vec4 base = uColor;
   if (uHasTex == 1) base *= texture(uTex, vUv + uTexOffset);
   vec3 albedo = Linear(base.rgb);
@@ -107,39 +110,42 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(uEye - vWorld);
   float gloss = mix(8.0, 72.0, uShininess);
-  vec3 light = mix(Linear(uAmbientGround), Linear(uAmbientSky), n.y * 0.5 + 0.5);
+  vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
   vec3 spec = vec3(0.0);
   if (uHasSun == 1) {
     vec3 l = -uSunDir;
     float ndl = max(dot(n, l), 0.0);
     float shade = uHasShadow == 1 && ndl > 0.0 ? SunShadow() : 1.0;
-    vec3 sun = Linear(uSunColor);
+    vec3 sun = uSunColor;
     light += sun * ndl * shade;
     spec += sun * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * uShininess * ndl * shade;
   }
   for (int i = 0; i < 2; ++i) {
     if (i >= uDirCount) break;
-    light += Linear(uDirColor[i]) * max(dot(n, -uDirDir[i]), 0.0);
+    light += uDirColor[i] * max(dot(n, -uDirDir[i]), 0.0);
   }
   for (int i = 0; i < 4; ++i) {
     if (i >= uPointCount) break;
     vec3 d = uPointPos[i] - vWorld;
     float dist = max(length(d), 1e-4);
     float fall = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
-    light += Linear(uPointColor[i]) * max(dot(n, d / dist), 0.0) * fall * fall;
+    light += uPointColor[i] * max(dot(n, d / dist), 0.0) * fall * fall;
   }
   // A faint rim keeps dark sides of the pieces apart from the sky behind them.
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
-  vec3 c = albedo * (light + vec3(rim)) + spec + Linear(uEmission);
+  float edge = 1.0 - max(dot(n, v), 0.0);
+  float rim = edge * edge * edge * 0.12;
+  vec3 c = albedo * (light + vec3(rim)) + spec + uEmission;
   if (uEdges == 1) {
     // A thin darker rim round every face of a box: tiles laid side by side read as tiles.
     vec2 w = fwidth(vUv) * 1.5;
     vec2 e = smoothstep(vec2(0.0), w, vUv) * smoothstep(vec2(0.0), w, 1.0 - vUv);
     c *= mix(0.72, 1.0, e.x * e.y);
   }
-  if (uDissolve > 0.0) c += vec3(0.55, 0.85, 1.0) * (1.0 - smoothstep(0.0, 0.07, grain - uDissolve)) * 1.5;
+#ifdef DISSOLVE
+  c += vec3(0.55, 0.85, 1.0) * (1.0 - smoothstep(0.0, 0.07, grain - uDissolve)) * 1.5;
+#endif
   // Gentle highlight roll-off and a touch of warmth: late-morning light on the dioramas.
-  c = pow(c / (1.0 + c * 0.15), vec3(1.0 / 2.2)) * vec3(1.03, 1.0, 0.95);
+  c = sqrt(c / (1.0 + c * 0.15)) * vec3(1.03, 1.0, 0.95);
   if (uFog == 1) {
     float veil = clamp(0.45 + (uFogHeight - vWorld.y) * 0.18, 0.15, 0.92);
     c = mix(c, uFogColor, veil);
