@@ -94,6 +94,30 @@ TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
       if (std::abs(x - cx) > 30 || std::abs(y - cy) > 40)
         if (Difference(PixelAt(withHero, x, y), PixelAt(withoutHero, x, y)) > 30) ++changedFar;
   EXPECT_EQ(changedFar, 0);
+
+  // The UI goes over the scene in screen pixels from the top left: a flat quad cut by its clip
+  // rectangle, and a picture whose rows run from the top.
+  UiDrawList ui;
+  UiQuad flat;
+  flat.rect = {10.f, 20.f, 40.f, 30.f};
+  flat.color = {1.f, 0.f, 0.f, 1.f};
+  flat.clip = {10.f, 20.f, 20.f, 30.f};  // only the left half shows
+  ui.quads.push_back(flat);
+  auto picture = std::make_shared<UiImage>();
+  picture->width = 1;
+  picture->height = 2;
+  picture->rgba = {0, 255, 0, 255, 0, 0, 255, 255};  // green above blue
+  UiQuad pictured;
+  pictured.rect = {100.f, 200.f, 20.f, 40.f};
+  pictured.image = picture;
+  ui.quads.push_back(pictured);
+  window.renderer().Render(CollectRenderFrame(engine.world(), lib, kShotWidth, kShotHeight), &ui);
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> withUi = window.renderer().ReadPixels(w, h);
+  EXPECT_LT(Difference(PixelAt(withUi, 15, 25), {255, 0, 0}), 10);
+  EXPECT_GT(Difference(PixelAt(withUi, 45, 25), {255, 0, 0}), 60);  // clipped away
+  EXPECT_LT(Difference(PixelAt(withUi, 110, 205), {0, 255, 0}), 10);
+  EXPECT_LT(Difference(PixelAt(withUi, 110, 235), {0, 0, 255}), 10);
   Screen::SetSize(1080, 1920);
 }
 
