@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/game_start.h"
 #include "app/sdl_window.h"
@@ -24,8 +25,19 @@ int RunPlay(const PlayOptions& options, std::ostream& err) {
            " (or set SDL_VIDEODRIVER=offscreen).\n";
     return 1;
   }
+  // SDL falls back to its offscreen driver when no display answers; a player who did not ask for
+  // it would see nothing, so that counts as no window.
+  bool invisible = window.driver() == "offscreen" || window.driver() == "dummy";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (invisible && !(asked && window.driver() == asked)) {
+    err << "heartpath: cannot open the game's window: no display (SDL found none and fell back to its \""
+        << window.driver() << "\" driver, which shows nothing)"
+        << "\n  Without a display, `heartpath sim` plays headless and `heartpath shot` renders pictures offscreen"
+           " (or set SDL_VIDEODRIVER=offscreen to run the window's code anyway).\n";
+    return 1;
+  }
   std::optional<long long> frames = options.frames;
-  if (!frames && (window.driver() == "offscreen" || window.driver() == "dummy")) {
+  if (!frames && invisible) {
     frames = kPlayFramesWithoutDisplay;
     err << "heartpath: the \"" << window.driver() << "\" video driver shows nothing; playing " << *frames
         << " frames and quitting\n";
@@ -46,6 +58,7 @@ int RunPlay(const PlayOptions& options, std::ostream& err) {
     return 2;
   }
 
+  bool paced = invisible || SDL_GL_GetSwapInterval() != 0;
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
   for (long long frame = 0; !frames || frame < *frames; ++frame) {
@@ -57,6 +70,11 @@ int RunPlay(const PlayOptions& options, std::ostream& err) {
     engine.Step(delta);
     if (engine.quitRequested()) break;
     window.Present();
+    if (!paced) {
+      // No vsync from the driver: hold the frame to about 60 a second rather than spin.
+      double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
+      if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+    }
   }
   engine.Quit();
   return 0;
