@@ -72,16 +72,16 @@ bool SdlWindow::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_GLContext context = nullptr;
-  if (TryContext(window_, false, context)) {
-    gles_ = false;
+  if (TryContext(window_, options.gles, context)) {
+    gles_ = options.gles;
   } else {
-    std::string desktopError = SDL_GetError();
-    if (!TryContext(window_, true, context)) {
-      error = "cannot create an OpenGL 3.3 core context (" + desktopError + ") nor an OpenGL ES 3.0 one (" +
+    std::string firstError = SDL_GetError();
+    if (!TryContext(window_, !options.gles, context)) {
+      error = "cannot create an OpenGL 3.3 core context nor an OpenGL ES 3.0 one (" + firstError + "; " +
               SDL_GetError() + ")";
       return false;
     }
-    gles_ = true;
+    gles_ = !options.gles;
   }
   context_ = context;
   SDL_GL_MakeCurrent(window_, context);

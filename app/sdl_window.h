@@ -21,6 +21,7 @@ struct WindowOptions {
   bool vsync = true;
   int samples = 4;
   int shadowMapSize = 1536;
+  bool gles = false;  // ask for OpenGL ES 3.0 (the phones' GL) first
   std::string title = "Heartpath";
 };
 

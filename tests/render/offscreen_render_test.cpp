@@ -121,5 +121,42 @@ TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
   Screen::SetSize(1080, 1920);
 }
 
+// The phones' path: the same shaders under GLSL ES 3.00, on an OpenGL ES 3.0 context.
+TEST(OffscreenRender, TheSameShadersRunOnOpenGlEs) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "not under AddressSanitizer: SDL's offscreen EGL start-up crashes there";
+#endif
+  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  SdlWindow window;
+  WindowOptions wo;
+  wo.width = 64;
+  wo.height = 96;
+  wo.offscreen = true;
+  wo.gles = true;
+  std::string error;
+  ASSERT_TRUE(window.Open(wo, error)) << error;
+  ASSERT_TRUE(window.gles()) << "no OpenGL ES context; drawing with " << window.renderer().rendererName();
+  EXPECT_NE(window.renderer().rendererName().find("OpenGL ES"), std::string::npos) << window.renderer().rendererName();
+
+  test::TestEngine engine;
+  Scene& s = engine.NewScene();
+  GameObject* cam = s.CreateObject("Camera");
+  cam->transform().localPosition = {0.f, 2.f, -4.f};
+  cam->transform().SetEulerAngles({25.f, 0.f, 0.f});
+  cam->AddComponent<Camera>();
+  s.CreateObject("Sun")->AddComponent<Light>();
+  GameObject* box = s.CreateObject("Box");
+  auto* r = box->AddComponent<MeshRenderer>();
+  r->materials[0].color = {1.f, 0.f, 0.f, 1.f};
+  r->materials[0].SetFloat("_TimeOffs", 0.3f);  // the dissolving variant compiles too
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
+  window.renderer().Render(CollectRenderFrame(engine.world(), lib, 64, 96), nullptr);
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
+  ASSERT_EQ(px.size(), 64u * 96u * 4u);
+  std::size_t centre = (48u * 64u + 32u) * 4u;
+  EXPECT_GT(px[centre], px[centre + 2]) << "the red box is not in the middle of the picture";
+}
+
 }  // namespace
 }  // namespace hp
