@@ -84,6 +84,7 @@ void BM_RenderLevel(benchmark::State& state) {
   state.counters["level"] = level;
   state.counters["meshes"] = static_cast<double>(items);
   state.counters["drawCalls"] = window.renderer().drawCalls();
+  state.counters["shadowMaps"] = static_cast<double>(window.renderer().shadowMapsDrawn());
   state.SetLabel(window.renderer().rendererName());
 }
 BENCHMARK(BM_RenderLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

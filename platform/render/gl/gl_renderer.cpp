@@ -537,6 +537,7 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
     if (key != shadowKey_) {
       DrawShadows(f, shadowViewProj_);
       shadowKey_ = key;
+      ++shadowMapsDrawn_;
     }
   } else {
     shadowKey_ = 0;

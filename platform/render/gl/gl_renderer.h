@@ -40,6 +40,7 @@ class GlRenderer {
 
   const std::string& rendererName() const { return rendererName_; }
   int drawCalls() const { return drawCalls_; }
+  std::uint64_t shadowMapsDrawn() const { return shadowMapsDrawn_; }
 
  private:
   struct MeshBuffers {
@@ -85,6 +86,7 @@ class GlRenderer {
   int targetWidth_ = 0, targetHeight_ = 0, samples_ = 1;
   int drawCalls_ = 0;
   std::uint64_t frames_ = 0;
+  std::uint64_t shadowMapsDrawn_ = 0;
   std::uint64_t shadowKey_ = 0;  // what the shadow map was drawn for; 0 none
   glm::mat4 shadowViewProj_{1.f};
 };
