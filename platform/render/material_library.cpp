@@ -83,6 +83,9 @@ std::string MaterialLibrary::Load(const std::filesystem::path& file) {
 }
 
 const MaterialLook& MaterialLibrary::Look(std::string_view name) const {
+  // A material without a name is just its own colour and picture (a particle's item picture).
+  static const MaterialLook plain{glm::vec4(1.f), glm::vec3(0.f), {}, 0.f};
+  if (name.empty()) return plain;
   for (const Named& n : exact_)
     if (n.name == name) return n.look;
   std::string lower = LowerCaseOfName(name);

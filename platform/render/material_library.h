@@ -36,6 +36,7 @@ class MaterialLibrary {
   // Reads `file`; a missing or broken file leaves the built-in defaults and returns the error.
   [[nodiscard]] std::string Load(const std::filesystem::path& file);
 
+  // The look of a name: listed, else by keyword, else the default; an empty name is plain white.
   const MaterialLook& Look(std::string_view name) const;
   ResolvedMaterial Resolve(const Material& material) const;
 
