@@ -50,7 +50,8 @@ SdlWindow::~SdlWindow() {
 }
 
 bool SdlWindow::Open(const WindowOptions& options, std::string& error) {
-  if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // Offscreen means offscreen, whatever SDL_VIDEODRIVER says.
+  if (options.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start SDL's video: ") + SDL_GetError();
