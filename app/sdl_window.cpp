@@ -18,7 +18,7 @@ namespace {
 
 void* SdlGlProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
-bool TryContext(SDL_Window* window, bool gles, SDL_GLContext& out) {
+bool TryGlContext(SDL_Window* window, bool gles, SDL_GLContext& out) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
@@ -73,11 +73,11 @@ bool SdlWindow::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_GLContext context = nullptr;
-  if (TryContext(window_, options.gles, context)) {
+  if (TryGlContext(window_, options.gles, context)) {
     gles_ = options.gles;
   } else {
     std::string firstError = SDL_GetError();
-    if (!TryContext(window_, !options.gles, context)) {
+    if (!TryGlContext(window_, !options.gles, context)) {
       error = "cannot create an OpenGL 3.3 core context nor an OpenGL ES 3.0 one (" + firstError + "; " +
               SDL_GetError() + ")";
       return false;

@@ -12,7 +12,7 @@
 namespace hp::items {
 namespace {
 
-using Sdf = std::function<float(glm::vec2)>;  // distance in picture units (0..1), < 0 inside
+using ItemSdf = std::function<float(glm::vec2)>;  // distance in picture units (0..1), < 0 inside
 
 float CircleSdf(glm::vec2 p, glm::vec2 c, float r) { return glm::length(p - c) - r; }
 float RoundedRectSdf(glm::vec2 p, glm::vec2 c, glm::vec2 half, float r) {
@@ -25,7 +25,7 @@ class ItemCanvas {
   explicit ItemCanvas(int size) : size_(size), pixels_(static_cast<std::size_t>(size * size), glm::vec4(0.f)) {}
 
   // Paints `shape` in `color` over what is there, with a dark outline `outline` wide.
-  void Fill(const Sdf& shape, glm::vec4 color, float outline = 0.f) {
+  void Fill(const ItemSdf& shape, glm::vec4 color, float outline = 0.f) {
     float px = 1.f / static_cast<float>(size_);
     for (int y = 0; y < size_; ++y)
       for (int x = 0; x < size_; ++x) {
@@ -62,43 +62,43 @@ class ItemCanvas {
   std::vector<glm::vec4> pixels_;
 };
 
-constexpr float kOutline = 0.025f;
+constexpr float kItemOutline = 0.025f;
 
 void DrawBurger(ItemCanvas& c) {
   c.Fill(
       [](glm::vec2 p) {
         return RoundedRectSdf(p, {0.5f, 0.7f}, {0.36f, 0.08f}, 0.07f);
       },
-      {0.86f, 0.6f, 0.3f, 1.f}, kOutline);
+      {0.86f, 0.6f, 0.3f, 1.f}, kItemOutline);
   c.Fill(
       [](glm::vec2 p) {
         return RoundedRectSdf(p, {0.5f, 0.57f}, {0.38f, 0.07f}, 0.06f);
       },
-      {0.45f, 0.27f, 0.16f, 1.f}, kOutline);
+      {0.45f, 0.27f, 0.16f, 1.f}, kItemOutline);
   c.Fill(
       [](glm::vec2 p) {
         return RoundedRectSdf(p, {0.5f, 0.48f}, {0.4f, 0.035f}, 0.03f);
       },
-      {0.45f, 0.78f, 0.3f, 1.f}, kOutline);
+      {0.45f, 0.78f, 0.3f, 1.f}, kItemOutline);
   // The top bun: a half disc.
   c.Fill(
       [](glm::vec2 p) {
         return std::max(CircleSdf(p, {0.5f, 0.46f}, 0.36f), p.y - 0.43f);
       },
-      {0.93f, 0.66f, 0.32f, 1.f}, kOutline);
+      {0.93f, 0.66f, 0.32f, 1.f}, kItemOutline);
   for (glm::vec2 seed : {glm::vec2(0.38f, 0.3f), glm::vec2(0.52f, 0.24f), glm::vec2(0.64f, 0.32f)})
     c.Fill([seed](glm::vec2 p) { return RoundedRectSdf(p, seed, {0.025f, 0.012f}, 0.01f); }, {1.f, 0.96f, 0.82f, 1.f});
 }
 
 void DrawBone(ItemCanvas& c) {
-  Sdf bone = [](glm::vec2 p) {
+  ItemSdf bone = [](glm::vec2 p) {
     float d = RoundedRectSdf(p, {0.5f, 0.5f}, {0.27f, 0.08f}, 0.04f);
     for (glm::vec2 end :
          {glm::vec2(0.23f, 0.42f), glm::vec2(0.23f, 0.58f), glm::vec2(0.77f, 0.42f), glm::vec2(0.77f, 0.58f)})
       d = std::min(d, CircleSdf(p, end, 0.1f));
     return d;
   };
-  c.Fill(bone, {0.97f, 0.94f, 0.86f, 1.f}, kOutline);
+  c.Fill(bone, {0.97f, 0.94f, 0.86f, 1.f}, kItemOutline);
 }
 
 void DrawCash(ItemCanvas& c) {
@@ -106,7 +106,7 @@ void DrawCash(ItemCanvas& c) {
       [](glm::vec2 p) {
         return RoundedRectSdf(p, {0.5f, 0.5f}, {0.4f, 0.24f}, 0.05f);
       },
-      {0.42f, 0.74f, 0.4f, 1.f}, kOutline);
+      {0.42f, 0.74f, 0.4f, 1.f}, kItemOutline);
   c.Fill(
       [](glm::vec2 p) {
         return RoundedRectSdf(p, {0.5f, 0.5f}, {0.33f, 0.17f}, 0.03f) + 0.f;
@@ -116,7 +116,7 @@ void DrawCash(ItemCanvas& c) {
 }
 
 void DrawFootball(ItemCanvas& c) {
-  c.Fill([](glm::vec2 p) { return CircleSdf(p, {0.5f, 0.5f}, 0.38f); }, {0.97f, 0.97f, 0.97f, 1.f}, kOutline);
+  c.Fill([](glm::vec2 p) { return CircleSdf(p, {0.5f, 0.5f}, 0.38f); }, {0.97f, 0.97f, 0.97f, 1.f}, kItemOutline);
   // A pentagon in the middle and five half-patches round the rim.
   auto pentagon = [](glm::vec2 p, glm::vec2 c, float r) {
     glm::vec2 q = p - c;
@@ -144,7 +144,7 @@ void DrawPotion(ItemCanvas& c) {
       [](glm::vec2 p) {
         return std::min(CircleSdf(p, {0.5f, 0.62f}, 0.27f), RoundedRectSdf(p, {0.5f, 0.3f}, {0.08f, 0.12f}, 0.02f));
       },
-      {0.86f, 0.9f, 0.98f, 1.f}, kOutline);
+      {0.86f, 0.9f, 0.98f, 1.f}, kItemOutline);
   c.Fill(
       [](glm::vec2 p) {
         return std::max(CircleSdf(p, {0.5f, 0.62f}, 0.22f), 0.56f - p.y);
@@ -154,7 +154,7 @@ void DrawPotion(ItemCanvas& c) {
       [](glm::vec2 p) {
         return RoundedRectSdf(p, {0.5f, 0.15f}, {0.09f, 0.05f}, 0.02f);
       },
-      {0.66f, 0.46f, 0.3f, 1.f}, kOutline);
+      {0.66f, 0.46f, 0.3f, 1.f}, kItemOutline);
   c.Fill([](glm::vec2 p) { return CircleSdf(p, {0.42f, 0.58f}, 0.04f); }, {1.f, 1.f, 1.f, 0.8f});
 }
 

@@ -11,11 +11,11 @@
 namespace hp {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kMeshPi = 3.14159265358979f;
 
 // Front faces wind counter-clockwise on screen. The world is left-handed (x right, y up, z
 // forward), so seen from outside a front face's math cross product points inwards.
-void FaceOutwards(MeshData& m) {
+void FaceMeshOutwards(MeshData& m) {
   for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
     const MeshVertex& a = m.vertices[m.indices[t]];
     const MeshVertex& b = m.vertices[m.indices[t + 1]];
@@ -25,7 +25,7 @@ void FaceOutwards(MeshData& m) {
   }
 }
 
-void AddGrid(MeshData& m, std::uint32_t first, int columns, int rows) {
+void AddMeshGrid(MeshData& m, std::uint32_t first, int columns, int rows) {
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
       std::uint32_t i0 = first + static_cast<std::uint32_t>(r * (columns + 1) + c);
@@ -35,11 +35,11 @@ void AddGrid(MeshData& m, std::uint32_t first, int columns, int rows) {
 }
 
 // A disc at height y facing `up` (+1) or down (-1).
-void AddDisc(MeshData& m, float radius, float y, float up, int slices) {
+void AddMeshDisc(MeshData& m, float radius, float y, float up, int slices) {
   auto centre = static_cast<std::uint32_t>(m.vertices.size());
   m.vertices.push_back({{0.f, y, 0.f}, {0.f, up, 0.f}, {0.5f, 0.5f}});
   for (int i = 0; i <= slices; ++i) {
-    float a = 2.f * kPi * static_cast<float>(i) / static_cast<float>(slices);
+    float a = 2.f * kMeshPi * static_cast<float>(i) / static_cast<float>(slices);
     float x = std::cos(a), z = std::sin(a);
     m.vertices.push_back({{x * radius, y, z * radius}, {0.f, up, 0.f}, {0.5f + 0.5f * x, 0.5f + 0.5f * z}});
   }
@@ -49,12 +49,12 @@ void AddDisc(MeshData& m, float radius, float y, float up, int slices) {
 }
 
 // A surface of revolution around y from a profile of (radius, y, normal radius, normal y) rings.
-void AddLathe(MeshData& m, const std::vector<glm::vec4>& profile, int slices) {
+void AddMeshLathe(MeshData& m, const std::vector<glm::vec4>& profile, int slices) {
   auto first = static_cast<std::uint32_t>(m.vertices.size());
   for (std::size_t r = 0; r < profile.size(); ++r) {
     const glm::vec4& p = profile[r];
     for (int i = 0; i <= slices; ++i) {
-      float a = 2.f * kPi * static_cast<float>(i) / static_cast<float>(slices);
+      float a = 2.f * kMeshPi * static_cast<float>(i) / static_cast<float>(slices);
       float x = std::cos(a), z = std::sin(a);
       glm::vec3 n{x * p.z, p.w, z * p.z};
       float len = glm::length(n);
@@ -64,7 +64,7 @@ void AddLathe(MeshData& m, const std::vector<glm::vec4>& profile, int slices) {
                              static_cast<float>(r) / static_cast<float>(profile.size() - 1)}});
     }
   }
-  AddGrid(m, first, slices, static_cast<int>(profile.size()) - 1);
+  AddMeshGrid(m, first, slices, static_cast<int>(profile.size()) - 1);
 }
 
 }  // namespace
@@ -102,9 +102,9 @@ MeshData MakeBox(glm::vec3 size) {
           p[v] = (j ? 1.f : -1.f) * h[v];
           m.vertices.push_back({p, n, {static_cast<float>(i), static_cast<float>(j)}});
         }
-      AddGrid(m, first, 1, 1);
+      AddMeshGrid(m, first, 1, 1);
     }
-  FaceOutwards(m);
+  FaceMeshOutwards(m);
   return m;
 }
 
@@ -118,9 +118,10 @@ MeshData MakeRoundedBox(glm::vec3 size, float radius, int segments) {
     std::vector<float> out;
     for (int k = 0; k <= segments; ++k)
       out.push_back(-inner[axis] -
-                    radius * std::cos(0.5f * kPi * static_cast<float>(k) / static_cast<float>(segments)));
+                    radius * std::cos(0.5f * kMeshPi * static_cast<float>(k) / static_cast<float>(segments)));
     for (int k = 0; k <= segments; ++k)
-      out.push_back(inner[axis] + radius * std::sin(0.5f * kPi * static_cast<float>(k) / static_cast<float>(segments)));
+      out.push_back(inner[axis] +
+                    radius * std::sin(0.5f * kMeshPi * static_cast<float>(k) / static_cast<float>(segments)));
     return out;
   };
   for (int axis = 0; axis < 3; ++axis)
@@ -141,21 +142,21 @@ MeshData MakeRoundedBox(glm::vec3 size, float radius, int segments) {
           if (len <= 1e-6f) n[axis] = sign;
           m.vertices.push_back({q + n * radius, n, {(us[i] + h[u]) / size[u], (vs[j] + h[v]) / size[v]}});
         }
-      AddGrid(m, first, static_cast<int>(us.size()) - 1, static_cast<int>(vs.size()) - 1);
+      AddMeshGrid(m, first, static_cast<int>(us.size()) - 1, static_cast<int>(vs.size()) - 1);
     }
-  FaceOutwards(m);
+  FaceMeshOutwards(m);
   return m;
 }
 
 MeshData MakeSphere(float radius, int slices, int stacks) {
   std::vector<glm::vec4> profile;
   for (int s = 0; s <= stacks; ++s) {
-    float a = kPi * static_cast<float>(s) / static_cast<float>(stacks) - 0.5f * kPi;
+    float a = kMeshPi * static_cast<float>(s) / static_cast<float>(stacks) - 0.5f * kMeshPi;
     profile.push_back({radius * std::cos(a), radius * std::sin(a), std::cos(a), std::sin(a)});
   }
   MeshData m;
-  AddLathe(m, profile, slices);
-  FaceOutwards(m);
+  AddMeshLathe(m, profile, slices);
+  FaceMeshOutwards(m);
   return m;
 }
 
@@ -165,26 +166,26 @@ MeshData MakeCapsule(float radius, float height, int slices, int stacks) {
   std::vector<glm::vec4> profile;
   int cap = std::max(2, stacks / 2);
   for (int s = 0; s <= cap; ++s) {  // bottom cap, pole to equator
-    float a = 0.5f * kPi * static_cast<float>(s) / static_cast<float>(cap) - 0.5f * kPi;
+    float a = 0.5f * kMeshPi * static_cast<float>(s) / static_cast<float>(cap) - 0.5f * kMeshPi;
     profile.push_back({radius * std::cos(a), -half + radius * std::sin(a), std::cos(a), std::sin(a)});
   }
   for (int s = 0; s <= cap; ++s) {  // top cap, equator to pole
-    float a = 0.5f * kPi * static_cast<float>(s) / static_cast<float>(cap);
+    float a = 0.5f * kMeshPi * static_cast<float>(s) / static_cast<float>(cap);
     profile.push_back({radius * std::cos(a), half + radius * std::sin(a), std::cos(a), std::sin(a)});
   }
   MeshData m;
-  AddLathe(m, profile, slices);
-  FaceOutwards(m);
+  AddMeshLathe(m, profile, slices);
+  FaceMeshOutwards(m);
   return m;
 }
 
 MeshData MakeCylinder(float radius, float height, int slices) {
   MeshData m;
   float h = height * 0.5f;
-  AddLathe(m, {{radius, -h, 1.f, 0.f}, {radius, h, 1.f, 0.f}}, slices);
-  AddDisc(m, radius, h, 1.f, slices);
-  AddDisc(m, radius, -h, -1.f, slices);
-  FaceOutwards(m);
+  AddMeshLathe(m, {{radius, -h, 1.f, 0.f}, {radius, h, 1.f, 0.f}}, slices);
+  AddMeshDisc(m, radius, h, 1.f, slices);
+  AddMeshDisc(m, radius, -h, -1.f, slices);
+  FaceMeshOutwards(m);
   return m;
 }
 
@@ -194,9 +195,9 @@ MeshData MakeCone(float radius, float height, int slices) {
   // The side's normal leans up by the slope; the tip ring has radius 0 but keeps that normal.
   float len = std::sqrt(radius * radius + height * height);
   float nr = height / len, ny = radius / len;
-  AddLathe(m, {{radius, -h, nr, ny}, {0.f, h, nr, ny}}, slices);
-  AddDisc(m, radius, -h, -1.f, slices);
-  FaceOutwards(m);
+  AddMeshLathe(m, {{radius, -h, nr, ny}, {0.f, h, nr, ny}}, slices);
+  AddMeshDisc(m, radius, -h, -1.f, slices);
+  FaceMeshOutwards(m);
   return m;
 }
 
@@ -207,8 +208,8 @@ MeshData MakePlane(glm::vec2 size) {
     for (int i = 0; i < 2; ++i)
       m.vertices.push_back(
           {{(i ? h.x : -h.x), 0.f, (j ? h.y : -h.y)}, {0.f, 1.f, 0.f}, {static_cast<float>(i), static_cast<float>(j)}});
-  AddGrid(m, 0, 1, 1);
-  FaceOutwards(m);
+  AddMeshGrid(m, 0, 1, 1);
+  FaceMeshOutwards(m);
   return m;
 }
 
@@ -221,8 +222,8 @@ MeshData MakeQuad(glm::vec2 size) {
       m.vertices.push_back({{(i ? h.x : -h.x), (j ? h.y : -h.y), 0.f},
                             {0.f, 0.f, -1.f},
                             {static_cast<float>(i), static_cast<float>(1 - j)}});
-  AddGrid(m, 0, 1, 1);
-  FaceOutwards(m);
+  AddMeshGrid(m, 0, 1, 1);
+  FaceMeshOutwards(m);
   return m;
 }
 

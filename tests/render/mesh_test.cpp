@@ -10,7 +10,7 @@
 namespace hp {
 namespace {
 
-struct MeshCase {
+struct BuiltinMeshCase {
   const char* name;
   glm::vec3 min, max;
   bool closed;
@@ -47,7 +47,7 @@ bool ClosedAndConsistent(const MeshData& m, std::string& why) {
 }
 
 TEST(BuiltinMeshes, FillTheUnitBoxFaceOutwardsAndHaveUnitNormals) {
-  const MeshCase cases[] = {
+  const BuiltinMeshCase cases[] = {
       {"box", glm::vec3(-0.5f), glm::vec3(0.5f), true},
       {"rounded box", glm::vec3(-0.5f), glm::vec3(0.5f), true},
       {"sphere", glm::vec3(-0.5f), glm::vec3(0.5f), true},
@@ -58,7 +58,7 @@ TEST(BuiltinMeshes, FillTheUnitBoxFaceOutwardsAndHaveUnitNormals) {
       {"quad", {-0.5f, -0.5f, 0.f}, {0.5f, 0.5f, 0.f}, false},
   };
   ASSERT_EQ(std::size(cases), BuiltinMeshNames().size());
-  for (const MeshCase& c : cases) {
+  for (const BuiltinMeshCase& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(IsBuiltinMesh(c.name));
     const MeshData& m = BuiltinMesh(c.name);

@@ -17,14 +17,16 @@ namespace {
 
 constexpr int kShotWidth = 180, kShotHeight = 320;
 
-struct Rgba {
+struct ShotRgba {
   int r, g, b;
 };
-Rgba PixelAt(const std::vector<std::uint8_t>& px, int x, int y) {
+ShotRgba ShotPixelAt(const std::vector<std::uint8_t>& px, int x, int y) {
   std::size_t i = (static_cast<std::size_t>(y) * kShotWidth + static_cast<std::size_t>(x)) * 4;
   return {px[i], px[i + 1], px[i + 2]};
 }
-int Difference(Rgba a, Rgba b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+int ShotColourDistance(ShotRgba a, ShotRgba b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
 
 TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -86,13 +88,13 @@ TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
   int changedNear = 0;
   for (int y = cy - 2; y <= cy + 2; ++y)
     for (int x = cx - 2; x <= cx + 2; ++x)
-      if (Difference(PixelAt(withHero, x, y), PixelAt(withoutHero, x, y)) > 30) ++changedNear;
+      if (ShotColourDistance(ShotPixelAt(withHero, x, y), ShotPixelAt(withoutHero, x, y)) > 30) ++changedNear;
   EXPECT_GE(changedNear, 20) << "around " << cx << "," << cy;
   int changedFar = 0;
   for (int y = 0; y < kShotHeight; ++y)
     for (int x = 0; x < kShotWidth; ++x)
       if (std::abs(x - cx) > 30 || std::abs(y - cy) > 40)
-        if (Difference(PixelAt(withHero, x, y), PixelAt(withoutHero, x, y)) > 30) ++changedFar;
+        if (ShotColourDistance(ShotPixelAt(withHero, x, y), ShotPixelAt(withoutHero, x, y)) > 30) ++changedFar;
   EXPECT_EQ(changedFar, 0);
 
   // The UI goes over the scene in screen pixels from the top left: a flat quad cut by its clip
@@ -114,10 +116,10 @@ TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
   window.renderer().Render(CollectRenderFrame(engine.world(), lib, kShotWidth, kShotHeight), &ui);
   int w = 0, h = 0;
   std::vector<std::uint8_t> withUi = window.renderer().ReadPixels(w, h);
-  EXPECT_LT(Difference(PixelAt(withUi, 15, 25), {255, 0, 0}), 10);
-  EXPECT_GT(Difference(PixelAt(withUi, 45, 25), {255, 0, 0}), 60);  // clipped away
-  EXPECT_LT(Difference(PixelAt(withUi, 110, 205), {0, 255, 0}), 10);
-  EXPECT_LT(Difference(PixelAt(withUi, 110, 235), {0, 0, 255}), 10);
+  EXPECT_LT(ShotColourDistance(ShotPixelAt(withUi, 15, 25), {255, 0, 0}), 10);
+  EXPECT_GT(ShotColourDistance(ShotPixelAt(withUi, 45, 25), {255, 0, 0}), 60);  // clipped away
+  EXPECT_LT(ShotColourDistance(ShotPixelAt(withUi, 110, 205), {0, 255, 0}), 10);
+  EXPECT_LT(ShotColourDistance(ShotPixelAt(withUi, 110, 235), {0, 0, 255}), 10);
   Screen::SetSize(1080, 1920);
 }
 

@@ -58,7 +58,7 @@ TEST_F(RenderWalk, MaterialsResolveByNameKeywordAndTheSceneOwnValues) {
       {"Desert Sand", glm::vec4(1.f), {0.9f, 0.8f, 0.5f, 1.f}},          // a keyword at a word start
       {"Thousand Rocks", glm::vec4(1.f), {0.5f, 0.5f, 0.5f, 1.f}},       // not inside a word
       {"Sandstone", glm::vec4(1.f), {0.9f, 0.8f, 0.5f, 1.f}},
-      {"Unlisted", glm::vec4(1.f), {0.5f, 0.5f, 0.5f, 1.f}},  // the default look
+      {"Unlisted", glm::vec4(1.f), {0.5f, 0.5f, 0.5f, 1.f}},   // the default look
       {"", {0.2f, 0.4f, 0.6f, 1.f}, {0.2f, 0.4f, 0.6f, 1.f}},  // no name: the material's own colour
   };
   for (const Case& c : cases) {
