@@ -130,8 +130,8 @@ RenderFrame CollectRenderFrame(const World& world, const MaterialLibrary& lib, i
   // The sky lights from above, the ground bounces warm light from below; both weaker under a
   // dim sun (night levels rely on their lamps).
   float sunStrength = f.hasSun ? std::min(1.f, glm::length(f.sun.color) / 1.732f) : 0.3f;
-  f.ambientSky = glm::mix(f.skyTop, glm::vec3(1.f), 0.45f) * (0.35f + 0.4f * sunStrength);
-  f.ambientGround = glm::vec3(0.75f, 0.62f, 0.48f) * (0.25f + 0.3f * sunStrength);
+  f.ambientSky = glm::mix(f.skyTop, glm::vec3(1.f), 0.45f) * (0.3f + 0.36f * sunStrength);
+  f.ambientGround = glm::vec3(0.8f, 0.64f, 0.48f) * (0.22f + 0.28f * sunStrength);
 
   for (Component* c : world.FindComponents(TypeRegistry::Get<FogEffect>(), false)) {
     auto* fog = static_cast<FogEffect*>(c);
