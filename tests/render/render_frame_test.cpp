@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/core/screen.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/render/material_library.h"
