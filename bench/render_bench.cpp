@@ -1,11 +1,12 @@
 // Rendering figures, offscreen on the machine's GL (Mesa's llvmpipe on the build machines):
 //   BM_RenderLevel  one frame of the largest shipped level at 540x960: the walk over the world
-//                   and the GL work, waited for with glFinish. Target: <= 8 ms.
+//                   and the GL work, waited for with glFinish; /0 with everything standing still
+//                   (the shadow map is reused), /1 with the hero moving. Target: <= 8 ms.
 //   BM_ColdStart    `heartpath play --frames 1` from exec to exit on SDL's offscreen driver: the
 //                   process start, the window, GL, shaders, the scene, one rendered frame and the
 //                   way out, so an upper bound of "start to first frame". Target: <= 300 ms.
 //   BM_PlayPeakMemory  peak resident memory of `heartpath play --frames 600` (10 s of the first
-//                   level, every frame rendered), from the child's rusage. Target: <= 150 MB.
+//                   level, every frame rendered), the child's VmHWM. Target: <= 150 MB.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,7 +17,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/game_start.h"
@@ -58,6 +61,8 @@ int LargestLevel() {
   return best;
 }
 
+// state.range(0) 1: the hero steps a little every frame, so the shadow map is drawn every frame
+// (a walking frame); 0: nothing moves and the map is reused (a frame of thinking).
 void BM_RenderLevel(benchmark::State& state) {
   int level = LargestLevel();
   if (level == 0) return state.SkipWithError("the level scene does not load");
@@ -75,7 +80,11 @@ void BM_RenderLevel(benchmark::State& state) {
   for (int i = 0; i < 240; ++i) engine.Step(1.f / 60.f);  // the hero has spawned
   const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine.assetsDir());
   std::size_t items = 0;
+  GameObject* hero = engine.world().FindWithTag("Player");
+  const bool moving = state.range(0) != 0;
+  int step = 0;
   for (auto _ : state) {
+    if (moving && hero) hero->transform().localPosition.x += (++step % 2 ? 0.01f : -0.01f);
     RenderFrame frame = CollectRenderFrame(engine.world(), lib, 540, 960);
     window.renderer().Render(frame, nullptr);
     window.renderer().Finish();
@@ -87,7 +96,7 @@ void BM_RenderLevel(benchmark::State& state) {
   state.counters["shadowMaps"] = static_cast<double>(window.renderer().shadowMapsDrawn());
   state.SetLabel(window.renderer().rendererName());
 }
-BENCHMARK(BM_RenderLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Runs the game binary with `args` on the offscreen driver; its wall time and peak memory.
 bool RunGame(const std::vector<std::string>& args, double& seconds, long& maxRssKb) {
@@ -112,11 +121,21 @@ bool RunGame(const std::vector<std::string>& args, double& seconds, long& maxRss
   int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
+  // The child's own high-water mark, read from /proc while it runs: its rusage at exit would also
+  // count this process's pages, which it shared until exec.
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return false;
+  maxRssKb = 0;
+  std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
+  for (;;) {
+    std::ifstream in(statusFile);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("VmHWM:", 0) == 0) maxRssKb = std::max(maxRssKb, std::atol(line.c_str() + 6));
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  maxRssKb = usage.ru_maxrss;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
