@@ -1,10 +1,12 @@
-// heartpath: the one executable of the game and its tools (play, sim, validate).
+// heartpath: the one executable of the game and its tools (play, sim, shot, validate).
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
 
+#include "app/play.h"
+#include "app/shot.h"
 #include "app/sim.h"
 #include "app/validate.h"
 #include "platform/core/engine.h"
@@ -40,8 +42,26 @@ int main(int argc, char** argv) {
     cmd->add_flag("--offline", sim.offline, "No network reachability");
   };
 
-  CLI::App* play = app.add_subcommand("play", "Play the game (the default)");
+  hp::PlayOptions playOptions;
+  long long playFrames = 0;
+  CLI::App* play = app.add_subcommand("play", "Play the game in a window (the default)");
   common(play);
+  play->add_option("--frames", playFrames, "Quit after N frames")->check(CLI::PositiveNumber);
+  play->add_option("--size", screen, "Window size WxH (default 540x960)");
+
+  hp::ShotOptions shot;
+  long long shotFrames = 0;
+  std::string shotSize;
+  CLI::App* shotCmd = app.add_subcommand("shot", "Render a scene offscreen and write it as PNG");
+  common(shotCmd);
+  shotCmd->add_option("--scene", shot.sim.scene, "Scene to start (default MainMenu)");
+  shotCmd->add_option("--story", shot.sim.story, "Story number set before any hook reads it");
+  shotCmd->add_option("--level", shot.sim.level, "Level number set before any hook reads it");
+  shotCmd->add_option("--frames", shotFrames, "Frames to run (default 240), or to run after the script")
+      ->check(CLI::NonNegativeNumber);
+  shotCmd->add_option("--script", shot.scriptPath, "Script to run first (as the sim runs it), or - for standard input");
+  shotCmd->add_option("--size", shotSize, "Picture size WxH (default 540x960)");
+  shotCmd->add_option("--out", shot.out, "The PNG file to write")->required();
 
   CLI::App* simCmd = app.add_subcommand("sim", "Run a headless script of steps, one JSON line per event");
   common(simCmd);
@@ -75,13 +95,26 @@ int main(int argc, char** argv) {
     }
     return RunScript(sim, script);
   }
-  // The windowed player comes with the renderer; until then the game runs its demo headless.
-  std::filesystem::path assets = assetsDir.empty() ? hp::DefaultAssetsDir() : std::filesystem::path(assetsDir);
-  std::filesystem::path demo = assets / "sim" / "demo.sim";
-  std::cerr << "heartpath: the window is not built yet; running the headless demo " << demo.string()
-            << " (the same as: heartpath sim --scene \"Level Game\" --story 1 --level 1 --script " << demo.string() << ")\n";
-  sim.scene = "Level Game";
-  sim.level = 1;
-  sim.story = 1;
-  return RunScript(sim, demo.string());
+  if (*shotCmd) {
+    if (!shotSize.empty() && !ParseScreen(shotSize, shot.width, shot.height)) {
+      std::cerr << "heartpath: --size takes WxH, for example 540x960\n";
+      return 2;
+    }
+    if (shotCmd->count("--frames")) shot.frames = shotFrames;
+    shot.sim.dataDir = dataDir;
+    shot.sim.assetsDir = assetsDir;
+    shot.sim.seed = sim.seed;
+    shot.sim.offline = sim.offline;
+    return hp::RunShot(shot, std::cerr);
+  }
+  // play, the default: "Level Game" on story 1, level 1 until the menus lead there.
+  if (!screen.empty() && !ParseScreen(screen, playOptions.width, playOptions.height)) {
+    std::cerr << "heartpath: --size takes WxH, for example 540x960\n";
+    return 2;
+  }
+  if (play->count("--frames")) playOptions.frames = playFrames;
+  playOptions.dataDir = dataDir;
+  playOptions.assetsDir = assetsDir;
+  playOptions.seed = sim.seed;
+  return hp::RunPlay(playOptions, std::cerr);
 }

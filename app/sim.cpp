@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/game_start.h"
 #include "app/sim_script.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -84,6 +85,7 @@ class Runner {
                        {"volume", std::round(static_cast<double>(source.volume) * 1e4) / 1e4},
                        {"loop", source.loop}});
       };
+      if (options_.onEngineReady) options_.onEngineReady(engine);
       std::vector<LoadIssue> issues = engine.scenes().LoadNow(options_.scene);
       if (!issues.empty()) {
         status_ = 2;
@@ -92,6 +94,7 @@ class Runner {
           RunStep(s);
           if (status_ == 2) break;
         }
+        if (status_ != 2 && options_.afterScript) options_.afterScript(engine);
       }
       engine.scenes().onBuilt = nullptr;
       engine.scenes().onLoaded = nullptr;
@@ -118,23 +121,8 @@ class Runner {
   }
 
   void Hook(Engine& engine) {
-    bool stateSet = false;
-    engine.scenes().onBuilt = [this, stateSet](Scene& scene) mutable {
-      if (stateSet) return;
-      // --story and --level go in as soon as the game-wide state exists, before any hook runs.
-      const TypeInfo* gm = TypeRegistry::Find("GameManager");
-      if (!gm) return;
-      for (auto& o : scene.objects())
-        for (auto& c : o->components())
-          if (gm->isInstance(c.get())) {
-            DecodeContext ctx;
-            ctx.file = "--story/--level";
-            if (options_.story) gm->Field("selectedStory")->decode(gm->fromComponent(c.get()), *options_.story, ctx);
-            if (options_.level) gm->Field("selectedLevel")->decode(gm->fromComponent(c.get()), *options_.level, ctx);
-            stateSet = true;
-            return;
-          }
-    };
+    // --story and --level go in as soon as the game-wide state exists, before any hook runs.
+    PresetStoryAndLevelOnLoad(engine, options_.story, options_.level);
     engine.scenes().onLoaded = [this](const std::string& name) { Emit("scene", {{"name", name}}); };
     engine.scenes().onLoadFailed = [this](const std::string& name, const std::vector<LoadIssue>& issues) {
       ordered list = ordered::array();

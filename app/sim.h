@@ -2,10 +2,15 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
+
+namespace hp {
+class Engine;
+}
 
 namespace hp::sim {
 
@@ -20,6 +25,11 @@ struct SimOptions {
   bool storeDeclines = false;  // --store decline: the sandbox store declines every purchase
   int screenWidth = 1080;
   int screenHeight = 1920;
+  // For tools built on the sim (heartpath shot): called once the engine exists, before the scene
+  // loads, and after the last step while the scene is still loaded (not after a step that could
+  // not run).
+  std::function<void(Engine&)> onEngineReady;
+  std::function<void(Engine&)> afterScript;
 };
 
 // Exit status: 0 every step ran and every expectation held; 1 an expectation failed; 2 a bad

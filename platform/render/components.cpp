@@ -59,6 +59,7 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
 }
 HP_COMPONENT(MeshRenderer);
 HP_COMPONENT(SkinnedMeshRenderer);
+HP_COMPONENT(ParticleRenderer);
 HP_COMPONENT(Camera);
 HP_COMPONENT(FogEffect);
 HP_COMPONENT(Light);

@@ -1,16 +1,14 @@
 // Render-side components as data: materials and renderers, cameras with their fog image effect,
 // lights. The GL backend draws them; headless runs only keep their values.
 #pragma once
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "platform/scene/object.h"
 
 namespace hp {
-
 
 // Shader properties are named as the shaders name them ("_TimeOffs", "_Emission").
 struct Material {
@@ -38,6 +36,7 @@ struct Material {
     c.Field("mainTexture", &Material::mainTexture);
     c.Field("mainTextureOffset", &Material::mainTextureOffset);
     c.Field("floats", &Material::floats);
+    c.Field("colors", &Material::colors);
   }
 };
 
@@ -55,6 +54,18 @@ class MeshRenderer : public Behaviour {
 class SkinnedMeshRenderer : public MeshRenderer {
  public:
   static void Describe(ClassInfo<SkinnedMeshRenderer>& c) { c.Base<MeshRenderer>(); }
+};
+
+// A picture that always faces the camera, centred on its object: the think bubble's item
+// picture, sparkles. Its first material gives the picture (main texture) and the colour.
+class ParticleRenderer : public Behaviour {
+ public:
+  std::vector<Material> materials{Material{}};
+  float size = 0.6f;  // world units across, times the object's largest scale
+  static void Describe(ClassInfo<ParticleRenderer>& c) {
+    c.Field("materials", &ParticleRenderer::materials);
+    c.Field("size", &ParticleRenderer::size);
+  }
 };
 
 struct Ray {

@@ -1,0 +1,585 @@
+// The OpenGL renderer.
+#include "platform/render/gl/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/log.h"
+#include "platform/render/gl/gl_shaders.h"
+#include "platform/render/pictures.h"
+
+namespace hp::glr {
+namespace {
+
+// The lit shader takes light colours in linear light (gamma 2, as the shader decodes colours).
+glm::vec3 LinearLight(glm::vec3 c) { return c * glm::abs(c); }
+
+struct UiVertexData {
+  float x, y, u, v, r, g, b, a;
+};
+
+GLuint CompileStage(GLenum kind, const std::string& source, std::string& error) {
+  GLuint s = gl.CreateShader(kind);
+  const char* text = source.c_str();
+  gl.ShaderSource(s, 1, &text, nullptr);
+  gl.CompileShader(s);
+  GLint ok = 0;
+  gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl.GetShaderInfoLog(s, sizeof(log), nullptr, log);
+    error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+    gl.DeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+GLint GlRenderer::Program::U(const std::string& name) {
+  auto it = uniforms.find(name);
+  if (it != uniforms.end()) return it->second;
+  GLint at = gl.GetUniformLocation(id, name.c_str());
+  uniforms.emplace(name, at);
+  return at;
+}
+
+GlRenderer::~GlRenderer() {
+  if (!ready_) return;
+  for (auto& [name, m] : meshes_) {
+    gl.DeleteVertexArrays(1, &m.vao);
+    gl.DeleteBuffers(1, &m.vbo);
+    gl.DeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [key, t] : textures_) gl.DeleteTextures(1, &t.id);
+  for (Program* p : {&lit_, &dissolve_, &shadow_, &sky_, &unlit_, &ui_}) gl.DeleteProgram(p->id);
+  gl.DeleteVertexArrays(1, &emptyVao_);
+  gl.DeleteVertexArrays(1, &uiVao_);
+  gl.DeleteBuffers(1, &uiVbo_);
+  gl.DeleteFramebuffers(1, &shadowFbo_);
+  gl.DeleteTextures(1, &shadowTex_);
+  gl.DeleteFramebuffers(1, &msFbo_);
+  gl.DeleteRenderbuffers(1, &msColor_);
+  gl.DeleteRenderbuffers(1, &msDepth_);
+  gl.DeleteFramebuffers(1, &outFbo_);
+  gl.DeleteRenderbuffers(1, &outColor_);
+}
+
+bool GlRenderer::BuildProgram(Program& p, const char* vertex, const char* fragment, const char* defines,
+                              std::string& error) {
+  std::string prelude = ShaderPrelude(options_.gles) + defines;
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, prelude + vertex, error);
+  if (!vs) return false;
+  GLuint fs = CompileStage(GL_FRAGMENT_SHADER, prelude + fragment, error);
+  if (!fs) {
+    gl.DeleteShader(vs);
+    return false;
+  }
+  p.id = gl.CreateProgram();
+  gl.AttachShader(p.id, vs);
+  gl.AttachShader(p.id, fs);
+  gl.LinkProgram(p.id);
+  gl.DeleteShader(vs);
+  gl.DeleteShader(fs);
+  GLint ok = 0;
+  gl.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl.GetProgramInfoLog(p.id, sizeof(log), nullptr, log);
+    error = std::string("shader link: ") + log;
+    return false;
+  }
+  return true;
+}
+
+bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std::string& error) {
+  options_ = options;
+  if (!LoadGlFunctions(loader, error)) return false;
+  const GLubyte* name = gl.GetString(GL_RENDERER);
+  const GLubyte* version = gl.GetString(GL_VERSION);
+  rendererName_ = std::string(name ? reinterpret_cast<const char*>(name) : "?") + ", " +
+                  (version ? reinterpret_cast<const char*>(version) : "?");
+  struct Build {
+    Program* p;
+    const char* vs;
+    const char* fs;
+    const char* defines;
+    const char* what;
+  };
+  for (const Build& b :
+       {Build{&lit_, kLitVertex, kLitFragment, "", "lit"},
+        Build{&dissolve_, kLitVertex, kLitFragment, "#define DISSOLVE 1\n", "dissolving"},
+        Build{&shadow_, kShadowVertex, kShadowFragment, "", "shadow"},
+        Build{&sky_, kSkyVertex, kSkyFragment, "", "sky"}, Build{&unlit_, kLitVertex, kUnlitFragment, "", "unlit"},
+        Build{&ui_, kUiVertex, kUiFragment, "", "ui"}}) {
+    if (!BuildProgram(*b.p, b.vs, b.fs, b.defines, error)) {
+      error = std::string(b.what) + " " + error;
+      return false;
+    }
+  }
+  gl.GenVertexArrays(1, &emptyVao_);
+  gl.GenVertexArrays(1, &uiVao_);
+  gl.GenBuffers(1, &uiVbo_);
+  gl.BindVertexArray(uiVao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertexData), reinterpret_cast<void*>(0));
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertexData), reinterpret_cast<void*>(2 * sizeof(float)));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertexData), reinterpret_cast<void*>(4 * sizeof(float)));
+  gl.BindVertexArray(0);
+
+  gl.GenTextures(1, &shadowTex_);
+  gl.BindTexture(GL_TEXTURE_2D, shadowTex_);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, options_.shadowMapSize, options_.shadowMapSize, 0,
+                GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl.GenFramebuffers(1, &shadowFbo_);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  GLenum none = GL_NONE;
+  gl.DrawBuffers(1, &none);
+  gl.ReadBuffer(GL_NONE);
+  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    error = "the shadow map's framebuffer is not complete";
+    return false;
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint maxSamples = 1;
+  gl.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples_ = std::clamp(options_.samples, 1, std::max(1, static_cast<int>(maxSamples)));
+  if (gl.GetError() != GL_NO_ERROR) {
+    error = "the driver reported an error while the renderer was set up";
+    return false;
+  }
+  ready_ = true;
+  return true;
+}
+
+void GlRenderer::EnsureTargets(int width, int height) {
+  if (width == targetWidth_ && height == targetHeight_) return;
+  targetWidth_ = width;
+  targetHeight_ = height;
+  if (!msFbo_) {
+    gl.GenFramebuffers(1, &msFbo_);
+    gl.GenRenderbuffers(1, &msColor_);
+    gl.GenRenderbuffers(1, &msDepth_);
+    gl.GenFramebuffers(1, &outFbo_);
+    gl.GenRenderbuffers(1, &outColor_);
+  }
+  gl.BindRenderbuffer(GL_RENDERBUFFER, msColor_);
+  gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+  gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    Log::Error("renderer: the scene framebuffer of " + std::to_string(width) + "x" + std::to_string(height) +
+               " is not complete");
+  gl.BindRenderbuffer(GL_RENDERBUFFER, outColor_);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, outFbo_);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, outColor_);
+  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    Log::Error("renderer: the output framebuffer is not complete");
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+GlRenderer::MeshBuffers& GlRenderer::Mesh(const std::string& name) {
+  auto it = meshes_.find(name);
+  if (it != meshes_.end()) return it->second;
+  const MeshData& data = BuiltinMesh(name);
+  MeshBuffers m;
+  gl.GenVertexArrays(1, &m.vao);
+  gl.GenBuffers(1, &m.vbo);
+  gl.GenBuffers(1, &m.ibo);
+  gl.BindVertexArray(m.vao);
+  gl.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                data.vertices.data(), GL_STATIC_DRAW);
+  gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                data.indices.data(), GL_STATIC_DRAW);
+  gl.EnableVertexAttribArray(0);
+  gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                         reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  gl.EnableVertexAttribArray(1);
+  gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                         reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  gl.EnableVertexAttribArray(2);
+  gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                         reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  gl.BindVertexArray(0);
+  m.count = static_cast<GLsizei>(data.indices.size());
+  return meshes_.emplace(name, m).first->second;
+}
+
+GLuint GlRenderer::Texture(const std::shared_ptr<const UiImage>& image) {
+  if (!image || image->width <= 0 || image->height <= 0 ||
+      image->rgba.size() < static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4)
+    return 0;
+  TextureEntry& t = textures_[image.get()];
+  bool fresh = t.id == 0 || t.image.expired() || t.image.lock() != image;
+  if (!fresh && t.version == image->version) return t.id;
+  if (!t.id) gl.GenTextures(1, &t.id);
+  t.image = image;
+  t.version = image->version;
+  gl.BindTexture(GL_TEXTURE_2D, t.id);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                image->rgba.data());
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t.id;
+}
+
+GLuint GlRenderer::TextureByName(const std::string& name) {
+  if (name.empty()) return 0;
+  return Texture(Pictures::Find(name));
+}
+
+// A texture whose image is gone is freed; the address may come back for a new image.
+void GlRenderer::ForgetDeadTextures() {
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.image.expired()) {
+      gl.DeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void GlRenderer::SetMaterial(Program& p, const ResolvedMaterial& m) {
+  gl.Uniform4f(p.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+  glm::vec3 emission = &p == &unlit_ ? m.emission : LinearLight(m.emission);
+  gl.Uniform3f(p.U("uEmission"), emission.r, emission.g, emission.b);
+  gl.Uniform1f(p.U("uDissolve"), m.dissolve);
+  gl.Uniform1f(p.U("uShininess"), m.shininess);
+  GLuint tex = TextureByName(m.texture);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, tex);
+  gl.Uniform1i(p.U("uHasTex"), tex ? 1 : 0);
+  gl.Uniform2f(p.U("uTexOffset"), m.textureOffset.x, m.textureOffset.y);
+}
+
+std::uint64_t GlRenderer::ShadowKey(const RenderFrame& f) const {
+  // FNV-1a over what the map depends on.
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  };
+  mix(&f.sun.direction, sizeof(f.sun.direction));
+  mix(&f.sceneMin, sizeof(f.sceneMin));
+  mix(&f.sceneMax, sizeof(f.sceneMax));
+  for (std::size_t i = 0; i < f.opaqueCount; ++i) {
+    const RenderItem& item = f.items[i];
+    if (item.material.dissolve > 0.5f) continue;
+    mix(&item.model, sizeof(item.model));
+    mix(item.mesh.data(), item.mesh.size());
+  }
+  return h | 1;  // never 0, which means "no map"
+}
+
+void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
+  // One orthographic view from the sun around everything opaque, so every piece casts and
+  // receives; the dioramas are small enough for one map.
+  glm::vec3 centre = (f.sceneMin + f.sceneMax) * 0.5f;
+  float radius = std::max(1.f, glm::length(f.sceneMax - f.sceneMin) * 0.5f) + 0.5f;
+  glm::vec3 dir = glm::normalize(f.sun.direction);
+  glm::vec3 up = std::abs(dir.y) > 0.95f ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(0.f, 1.f, 0.f);
+  glm::mat4 view = glm::lookAtLH(centre - dir * radius * 2.f, centre, up);
+  glm::mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
+  lightViewProj = proj * view;
+
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl.Viewport(0, 0, options_.shadowMapSize, options_.shadowMapSize);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_CULL_FACE);  // thin slabs (the goal's glow disc) still cast
+  gl.Enable(GL_POLYGON_OFFSET_FILL);
+  gl.PolygonOffset(1.5f, 2.f);
+  gl.UseProgram(shadow_.id);
+  gl.UniformMatrix4fv(shadow_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  for (std::size_t i = 0; i < f.opaqueCount; ++i) {
+    const RenderItem& item = f.items[i];
+    if (item.material.dissolve > 0.5f) continue;  // mostly dissolved: no shadow yet
+    MeshBuffers& m = Mesh(item.mesh);
+    gl.UniformMatrix4fv(shadow_.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+    gl.BindVertexArray(m.vao);
+    gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+  }
+  gl.Disable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows) {
+  glm::mat4 viewProj = f.projection * f.view;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+  gl.Viewport(0, 0, f.width, f.height);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+
+  // The sky fills the screen first, at the far plane, without touching depth.
+  gl.Disable(GL_DEPTH_TEST);
+  gl.DepthMask(GL_FALSE);
+  gl.Disable(GL_BLEND);
+  gl.UseProgram(sky_.id);
+  gl.Uniform3f(sky_.U("uTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
+  gl.Uniform3f(sky_.U("uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
+  gl.Uniform1i(sky_.U("uFog"), f.fog ? 1 : 0);
+  gl.Uniform3f(sky_.U("uFogColor"), f.fogColor.r, f.fogColor.g, f.fogColor.b);
+  gl.BindVertexArray(emptyVao_);
+  gl.DrawArrays(GL_TRIANGLES, 0, 3);
+  ++drawCalls_;
+  if (!f.hasCamera) return;
+
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.DepthMask(GL_TRUE);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  gl.FrontFace(GL_CCW);
+
+  SetFrameUniforms(dissolve_, f, lightViewProj, shadows);
+  SetFrameUniforms(lit_, f, lightViewProj, shadows);
+
+  // Solid things near to far, so that hidden fragments fail the depth test before shading.
+  std::vector<std::size_t> order(f.items.size());
+  std::vector<float> depth(f.items.size(), 0.f);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+    if (i < f.opaqueCount)
+      depth[i] = glm::distance(f.cameraPosition, (f.items[i].boundsMin + f.items[i].boundsMax) * 0.5f);
+  }
+  std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(f.opaqueCount),
+                   [&](std::size_t a, std::size_t b) { return depth[a] < depth[b]; });
+  Program* current = &lit_;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const RenderItem& item = f.items[order[k]];
+    if (k == f.opaqueCount) {
+      // See-through glows after everything solid, far to near, blended, writing no depth.
+      gl.Enable(GL_BLEND);
+      gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      gl.DepthMask(GL_FALSE);
+    }
+    Program& p = item.material.dissolve > 0.f ? dissolve_ : lit_;
+    if (&p != current) {
+      gl.UseProgram(p.id);
+      current = &p;
+    }
+    MeshBuffers& m = Mesh(item.mesh);
+    glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    gl.UniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+    gl.UniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+    SetMaterial(p, item.material);
+    gl.Uniform1i(p.U("uEdges"), item.mesh == "box" ? 1 : 0);
+    gl.BindVertexArray(m.vao);
+    gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+  }
+  DrawBillboards(f, viewProj);
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_BLEND);
+}
+
+void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows) {
+  glm::mat4 viewProj = f.projection * f.view;
+  gl.UseProgram(p.id);
+  gl.UniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  gl.UniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  float texelWorld = 2.f * (std::max(1.f, glm::length(f.sceneMax - f.sceneMin) * 0.5f) + 0.5f) /
+                     static_cast<float>(options_.shadowMapSize);
+  gl.Uniform1f(p.U("uNormalOffset"), texelWorld * 1.5f);
+  gl.Uniform1i(p.U("uHasShadow"), shadows ? 1 : 0);
+  gl.Uniform1f(p.U("uShadowTexel"), 1.f / static_cast<float>(options_.shadowMapSize));
+  gl.Uniform1i(p.U("uTex"), 0);
+  gl.Uniform1i(p.U("uShadowMap"), 1);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, shadowTex_);
+  gl.Uniform1i(p.U("uHasSun"), f.hasSun ? 1 : 0);
+  gl.Uniform3f(p.U("uSunDir"), f.sun.direction.x, f.sun.direction.y, f.sun.direction.z);
+  glm::vec3 sun = LinearLight(f.sun.color);
+  gl.Uniform3f(p.U("uSunColor"), sun.r, sun.g, sun.b);
+  int dirCount = static_cast<int>(std::min<std::size_t>(2, f.directional.size()));
+  gl.Uniform1i(p.U("uDirCount"), dirCount);
+  for (int i = 0; i < dirCount; ++i) {
+    const RenderLight& l = f.directional[static_cast<std::size_t>(i)];
+    std::string at = "[" + std::to_string(i) + "]";
+    gl.Uniform3f(p.U("uDirDir" + at), l.direction.x, l.direction.y, l.direction.z);
+    glm::vec3 c = LinearLight(l.color);
+    gl.Uniform3f(p.U("uDirColor" + at), c.r, c.g, c.b);
+  }
+  int pointCount = static_cast<int>(std::min<std::size_t>(kMaxPointLights, f.points.size()));
+  gl.Uniform1i(p.U("uPointCount"), pointCount);
+  for (int i = 0; i < pointCount; ++i) {
+    const RenderLight& l = f.points[static_cast<std::size_t>(i)];
+    std::string at = "[" + std::to_string(i) + "]";
+    gl.Uniform3f(p.U("uPointPos" + at), l.position.x, l.position.y, l.position.z);
+    glm::vec3 c = LinearLight(l.color);
+    gl.Uniform3f(p.U("uPointColor" + at), c.r, c.g, c.b);
+    gl.Uniform1f(p.U("uPointRange" + at), std::max(0.01f, l.range));
+  }
+  glm::vec3 sky = LinearLight(f.ambientSky), ground = LinearLight(f.ambientGround);
+  gl.Uniform3f(p.U("uAmbientSky"), sky.r, sky.g, sky.b);
+  gl.Uniform3f(p.U("uAmbientGround"), ground.r, ground.g, ground.b);
+  gl.Uniform3f(p.U("uEye"), f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+  gl.Uniform1i(p.U("uFog"), f.fog ? 1 : 0);
+  gl.Uniform1f(p.U("uFogHeight"), f.fogHeight);
+  gl.Uniform3f(p.U("uFogColor"), f.fogColor.r, f.fogColor.g, f.fogColor.b);
+}
+
+void GlRenderer::DrawBillboards(const RenderFrame& f, const glm::mat4& viewProj) {
+  if (!f.billboards.empty()) {
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+    gl.Disable(GL_CULL_FACE);
+    gl.UseProgram(unlit_.id);
+    gl.UniformMatrix4fv(unlit_.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl.Uniform1i(unlit_.U("uTex"), 0);
+    // Facing the camera: the camera's own rotation turns the quad's front (-z) towards it.
+    glm::mat3 facing = glm::transpose(glm::mat3(f.view));
+    MeshBuffers& quad = Mesh("quad");
+    for (const RenderBillboard& b : f.billboards) {
+      glm::mat4 model = glm::translate(glm::mat4(1.f), b.position) * glm::mat4(facing) *
+                        glm::scale(glm::mat4(1.f), glm::vec3(b.size));
+      gl.UniformMatrix4fv(unlit_.U("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+      glm::mat3 normalMat(1.f);
+      gl.UniformMatrix3fv(unlit_.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+      SetMaterial(unlit_, b.material);
+      gl.BindVertexArray(quad.vao);
+      gl.DrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+      ++drawCalls_;
+    }
+  }
+  gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_BLEND);
+}
+
+void GlRenderer::DrawUi(const UiDrawList& ui, int width, int height) {
+  if (ui.quads.empty()) return;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, outFbo_);
+  gl.Viewport(0, 0, width, height);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Enable(GL_BLEND);
+  gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl.UseProgram(ui_.id);
+  gl.Uniform2f(ui_.U("uScreen"), static_cast<float>(width), static_cast<float>(height));
+  gl.Uniform1i(ui_.U("uTex"), 0);
+  gl.BindVertexArray(uiVao_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  std::vector<UiVertexData> vertices;
+  vertices.reserve(ui.quads.size() * 6);
+  for (const UiQuad& q : ui.quads) {
+    float x0 = q.rect.x, y0 = q.rect.y, x1 = q.rect.x + q.rect.z, y1 = q.rect.y + q.rect.w;
+    auto v = [&](float x, float y, float u, float t) {
+      return UiVertexData{x, y, u, t, q.color.r, q.color.g, q.color.b, q.color.a};
+    };
+    vertices.insert(vertices.end(), {v(x0, y0, q.uv.x, q.uv.y), v(x1, y0, q.uv.z, q.uv.y), v(x1, y1, q.uv.z, q.uv.w),
+                                     v(x0, y0, q.uv.x, q.uv.y), v(x1, y1, q.uv.z, q.uv.w), v(x0, y1, q.uv.x, q.uv.w)});
+  }
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertexData)), vertices.data(),
+                GL_STREAM_DRAW);
+  // Runs of quads with the same picture and clip go out in one draw.
+  std::size_t start = 0;
+  while (start < ui.quads.size()) {
+    const UiQuad& first = ui.quads[start];
+    std::size_t end = start + 1;
+    while (end < ui.quads.size() && ui.quads[end].image == first.image && ui.quads[end].clip == first.clip) ++end;
+    GLuint tex = Texture(first.image);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, tex);
+    gl.Uniform1i(ui_.U("uHasTex"), tex ? 1 : 0);
+    if (first.clip.z >= 0.f) {
+      gl.Enable(GL_SCISSOR_TEST);
+      int cx = static_cast<int>(std::floor(first.clip.x)), cy = static_cast<int>(std::floor(first.clip.y));
+      int cw = std::max(0, static_cast<int>(std::ceil(first.clip.z))),
+          ch = std::max(0, static_cast<int>(std::ceil(first.clip.w)));
+      gl.Scissor(cx, height - (cy + ch), cw, ch);
+    } else {
+      gl.Disable(GL_SCISSOR_TEST);
+    }
+    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((end - start) * 6));
+    ++drawCalls_;
+    start = end;
+  }
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Disable(GL_BLEND);
+  gl.BindVertexArray(0);
+}
+
+void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
+  if (!ready_) return;
+  drawCalls_ = 0;
+  EnsureTargets(f.width, f.height);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  bool shadows = f.hasCamera && f.hasSun && f.opaqueCount > 0;
+  if (shadows) {
+    // The map is drawn again only when a caster or the sun has moved: most frames of a puzzle
+    // stand still, and on software GL the map is a good part of the frame.
+    std::uint64_t key = ShadowKey(f);
+    if (key != shadowKey_) {
+      DrawShadows(f, shadowViewProj_);
+      shadowKey_ = key;
+      ++shadowMapsDrawn_;
+    }
+  } else {
+    shadowKey_ = 0;
+  }
+  const glm::mat4& lightViewProj = shadowViewProj_;
+  DrawScene(f, lightViewProj, shadows);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, outFbo_);
+  gl.BlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (ui) DrawUi(*ui, f.width, f.height);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (++frames_ % 120 == 0) ForgetDeadTextures();
+}
+
+void GlRenderer::Present(unsigned target, int width, int height) {
+  if (!ready_ || targetWidth_ == 0) return;
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, outFbo_);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+  gl.Viewport(0, 0, width, height);
+  gl.ClearColor(0.f, 0.f, 0.f, 1.f);
+  gl.Clear(GL_COLOR_BUFFER_BIT);
+  gl.BlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                     width == targetWidth_ && height == targetHeight_ ? GL_NEAREST : GL_LINEAR);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadPixels(int& width, int& height) {
+  width = targetWidth_;
+  height = targetHeight_;
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  if (!ready_ || rows.empty()) return rows;
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, outFbo_);
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  // GL counts rows from the bottom.
+  std::vector<std::uint8_t> flipped(rows.size());
+  std::size_t stride = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&flipped[static_cast<std::size_t>(y) * stride],
+                &rows[static_cast<std::size_t>(height - 1 - y) * stride], stride);
+  return flipped;
+}
+
+}  // namespace hp::glr

@@ -1,0 +1,94 @@
+// The OpenGL renderer: draws a RenderFrame (sky, shadowed and lit meshes, billboards, the fog
+// veil) into a multisampled buffer, resolves it, and draws the UI's quads over it. It owns its
+// GL objects; the caller owns the context and keeps it current while the renderer lives.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/gl/gl_api.h"
+#include "platform/render/render_frame.h"
+#include "platform/ui/draw_list.h"
+
+namespace hp::glr {
+
+struct GlRendererOptions {
+  bool gles = false;  // the context speaks OpenGL ES 3.0 (GLSL ES 3.00)
+  int samples = 4;    // multisampling of the scene; 1 for none
+  int shadowMapSize = 1536;
+};
+
+class GlRenderer {
+ public:
+  GlRenderer() = default;
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Loads the GL functions and builds shaders and buffers; on failure says why.
+  [[nodiscard]] bool Init(GlProcLoader loader, const GlRendererOptions& options, std::string& error);
+
+  // Draws one frame of frame.width x frame.height pixels into the renderer's own image.
+  void Render(const RenderFrame& frame, const UiDrawList* ui);
+  // Copies that image to framebuffer `target` (0: the window) of the given size.
+  void Present(unsigned target, int width, int height);
+  // The last image, RGBA, rows from the top; waits for the GPU.
+  std::vector<std::uint8_t> ReadPixels(int& width, int& height);
+  void Finish() { gl.Finish(); }
+
+  const std::string& rendererName() const { return rendererName_; }
+  int drawCalls() const { return drawCalls_; }
+  std::uint64_t shadowMapsDrawn() const { return shadowMapsDrawn_; }
+
+ private:
+  struct MeshBuffers {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+  };
+  struct Program {
+    GLuint id = 0;
+    std::map<std::string, GLint> uniforms;
+    GLint U(const std::string& name);
+  };
+  struct TextureEntry {
+    std::weak_ptr<const UiImage> image;
+    std::uint32_t version = 0;
+    GLuint id = 0;
+  };
+
+  bool BuildProgram(Program& p, const char* vertex, const char* fragment, const char* defines, std::string& error);
+  void SetFrameUniforms(Program& p, const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows);
+  MeshBuffers& Mesh(const std::string& name);
+  GLuint Texture(const std::shared_ptr<const UiImage>& image);
+  GLuint TextureByName(const std::string& name);
+  void EnsureTargets(int width, int height);
+  void DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj);
+  std::uint64_t ShadowKey(const RenderFrame& f) const;
+  void DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows);
+  void DrawBillboards(const RenderFrame& f, const glm::mat4& viewProj);
+  void DrawUi(const UiDrawList& ui, int width, int height);
+  void SetMaterial(Program& p, const ResolvedMaterial& m);
+  void ForgetDeadTextures();
+
+  GlRendererOptions options_;
+  std::string rendererName_;
+  bool ready_ = false;
+  Program lit_, dissolve_, shadow_, sky_, unlit_, ui_;
+  std::map<std::string, MeshBuffers> meshes_;
+  std::map<const UiImage*, TextureEntry> textures_;
+  GLuint emptyVao_ = 0;
+  GLuint uiVao_ = 0, uiVbo_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+  GLuint outFbo_ = 0, outColor_ = 0;
+  int targetWidth_ = 0, targetHeight_ = 0, samples_ = 1;
+  int drawCalls_ = 0;
+  std::uint64_t frames_ = 0;
+  std::uint64_t shadowMapsDrawn_ = 0;
+  std::uint64_t shadowKey_ = 0;  // what the shadow map was drawn for; 0 none
+  glm::mat4 shadowViewProj_{1.f};
+};
+
+}  // namespace hp::glr

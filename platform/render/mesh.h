@@ -1,0 +1,48 @@
+// The built-in meshes, generated on the CPU with normals and texture coordinates. Every mesh is
+// centred on its object's origin and fills the unit box [-0.5, 0.5]^3, so that an object's scale
+// is the size it shows; backends upload these and nothing else.
+#pragma once
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hp {
+
+struct MeshVertex {
+  glm::vec3 position{0.f};
+  glm::vec3 normal{0.f, 1.f, 0.f};
+  glm::vec2 uv{0.f};
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
+
+  glm::vec3 boundsMin() const;
+  glm::vec3 boundsMax() const;
+};
+
+// The names a MeshRenderer's `mesh` may take:
+//   "box", "rounded box" (edges rounded by 0.12), "cylinder" (1 across, 1 tall, along y),
+//   "sphere" (1 across), "capsule" (0.5 across, 1 tall, along y), "cone" (base 1 across at
+//   y = -0.5, tip at y = 0.5), "plane" (1 x 1 in x/z, facing +y), "quad" (1 x 1 in x/y,
+//   facing -z, towards a camera that looks along +z).
+const std::vector<std::string>& BuiltinMeshNames();
+bool IsBuiltinMesh(std::string_view name);
+
+// The mesh of that name; an unknown name gives an empty mesh. Built once per name and kept.
+const MeshData& BuiltinMesh(std::string_view name);
+
+// Builders, for tests and for models with their own proportions.
+MeshData MakeBox(glm::vec3 size = glm::vec3(1.f));
+MeshData MakeRoundedBox(glm::vec3 size, float radius, int segments);
+MeshData MakeSphere(float radius, int slices, int stacks);
+MeshData MakeCapsule(float radius, float height, int slices, int stacks);
+MeshData MakeCylinder(float radius, float height, int slices);
+MeshData MakeCone(float radius, float height, int slices);
+MeshData MakePlane(glm::vec2 size = glm::vec2(1.f));
+MeshData MakeQuad(glm::vec2 size = glm::vec2(1.f));
+
+}  // namespace hp

@@ -1,0 +1,121 @@
+// The built-in meshes: closed where they should be, facing outwards, normals of unit length
+// pointing away from the inside, and filling the unit box every level maker scales.
+#include "platform/render/mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
+
+namespace hp {
+namespace {
+
+struct BuiltinMeshCase {
+  const char* name;
+  glm::vec3 min, max;
+  bool closed;
+};
+
+// Counts, for every undirected edge, how often it is used in each direction. A closed surface
+// with consistent winding uses every edge exactly once each way. Vertices at the same place are
+// one (meshes duplicate vertices along seams and hard edges).
+bool ClosedAndConsistent(const MeshData& m, std::string& why) {
+  std::map<std::tuple<int, int, int>, int> ids;
+  auto id = [&](std::uint32_t i) {
+    glm::vec3 p = m.vertices[i].position * 1e4f;
+    auto key = std::make_tuple(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
+                               static_cast<int>(std::lround(p.z)));
+    return ids.emplace(key, static_cast<int>(ids.size())).first->second;
+  };
+  std::map<std::pair<int, int>, int> directed;
+  for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    int a = id(m.indices[t]), b = id(m.indices[t + 1]), c = id(m.indices[t + 2]);
+    if (a == b || b == c || a == c) continue;  // collapsed at a pole or a tip
+    ++directed[{a, b}];
+    ++directed[{b, c}];
+    ++directed[{c, a}];
+  }
+  for (auto& [edge, n] : directed) {
+    auto back = directed.find({edge.second, edge.first});
+    int reverse = back == directed.end() ? 0 : back->second;
+    if (n != reverse) {
+      why = "edge used " + std::to_string(n) + " times one way and " + std::to_string(reverse) + " the other";
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(BuiltinMeshes, FillTheUnitBoxFaceOutwardsAndHaveUnitNormals) {
+  const BuiltinMeshCase cases[] = {
+      {"box", glm::vec3(-0.5f), glm::vec3(0.5f), true},
+      {"rounded box", glm::vec3(-0.5f), glm::vec3(0.5f), true},
+      {"sphere", glm::vec3(-0.5f), glm::vec3(0.5f), true},
+      {"cylinder", glm::vec3(-0.5f), glm::vec3(0.5f), true},
+      {"cone", glm::vec3(-0.5f), glm::vec3(0.5f), true},
+      {"capsule", {-0.25f, -0.5f, -0.25f}, {0.25f, 0.5f, 0.25f}, true},
+      {"plane", {-0.5f, 0.f, -0.5f}, {0.5f, 0.f, 0.5f}, false},
+      {"quad", {-0.5f, -0.5f, 0.f}, {0.5f, 0.5f, 0.f}, false},
+  };
+  ASSERT_EQ(std::size(cases), BuiltinMeshNames().size());
+  for (const BuiltinMeshCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(IsBuiltinMesh(c.name));
+    const MeshData& m = BuiltinMesh(c.name);
+    ASSERT_FALSE(m.vertices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    for (std::uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_NEAR(m.boundsMin()[a], c.min[a], 1e-3f);
+      EXPECT_NEAR(m.boundsMax()[a], c.max[a], 1e-3f);
+    }
+    for (const MeshVertex& v : m.vertices) {
+      ASSERT_NEAR(glm::length(v.normal), 1.f, 1e-3f);
+      // Every mesh is convex round its centre: a normal never points inwards.
+      if (c.closed) {
+        EXPECT_GE(glm::dot(v.normal, v.position), -1e-4f);
+      }
+      EXPECT_GE(v.uv.x, -1e-4f);
+      EXPECT_LE(v.uv.x, 1.f + 1e-4f);
+    }
+    // Front faces wind counter-clockwise on screen in the left-handed world: their right-handed
+    // cross product points against the outward normal.
+    int facing = 0, degenerate = 0;
+    for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+      const MeshVertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                       &d = m.vertices[m.indices[t + 2]];
+      glm::vec3 cross = glm::cross(b.position - a.position, d.position - a.position);
+      if (glm::length(cross) < 1e-7f) {
+        ++degenerate;
+        continue;
+      }
+      if (glm::dot(cross, a.normal + b.normal + d.normal) < 0.f) ++facing;
+    }
+    EXPECT_EQ(facing + degenerate, static_cast<int>(m.indices.size() / 3));
+    if (c.closed) {
+      std::string why;
+      EXPECT_TRUE(ClosedAndConsistent(m, why)) << why;
+    }
+  }
+}
+
+TEST(BuiltinMeshes, UnknownNamesGiveNothingAndBuildersTakeTheirSizes) {
+  EXPECT_FALSE(IsBuiltinMesh("teapot"));
+  EXPECT_TRUE(BuiltinMesh("teapot").vertices.empty());
+  // The same mesh comes back each time: backends key their uploads by name.
+  EXPECT_EQ(&BuiltinMesh("sphere"), &BuiltinMesh("sphere"));
+
+  MeshData box = MakeBox({2.f, 0.4f, 2.f});
+  EXPECT_EQ(box.boundsMax(), glm::vec3(1.f, 0.2f, 1.f));
+  EXPECT_EQ(box.indices.size(), 36u);
+  // A rounding radius larger than the box allows is clamped: the box keeps its size.
+  MeshData rounded = MakeRoundedBox({1.f, 0.2f, 1.f}, 0.5f, 3);
+  EXPECT_NEAR(rounded.boundsMax().y, 0.1f, 1e-4f);
+  EXPECT_NEAR(rounded.boundsMax().x, 0.5f, 1e-4f);
+  MeshData capsule = MakeCapsule(0.3f, 1.6f, 16, 8);
+  EXPECT_NEAR(capsule.boundsMax().y, 0.8f, 1e-4f);
+  EXPECT_NEAR(capsule.boundsMax().x, 0.3f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace hp

@@ -1,0 +1,164 @@
+// The renderer end to end: "Level Game" level 1 drawn offscreen by SDL's offscreen driver and
+// the machine's GL (Mesa's llvmpipe here and in CI), through the code the window uses.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/game_start.h"
+#include "app/sdl_window.h"
+#include "platform/core/screen.h"
+#include "platform/render/components.h"
+#include "platform/render/render_frame.h"
+#include "platform/scene/world.h"
+#include "tests/support/test_engine.h"
+
+namespace hp {
+namespace {
+
+constexpr int kShotWidth = 180, kShotHeight = 320;
+
+struct ShotRgba {
+  int r, g, b;
+};
+ShotRgba ShotPixelAt(const std::vector<std::uint8_t>& px, int x, int y) {
+  std::size_t i = (static_cast<std::size_t>(y) * kShotWidth + static_cast<std::size_t>(x)) * 4;
+  return {px[i], px[i + 1], px[i + 2]};
+}
+int ShotColourDistance(ShotRgba a, ShotRgba b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
+#if defined(__SANITIZE_ADDRESS__)
+  // SDL 2.26's EGL start-up reads a stale pointer under AddressSanitizer (inside
+  // SDL_CreateWindow, before any of our code), and Mesa's driver leaks at exit; the normal build
+  // runs this test.
+  GTEST_SKIP() << "not under AddressSanitizer: SDL's offscreen EGL start-up crashes there";
+#endif
+  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  SdlWindow window;
+  WindowOptions wo;
+  wo.width = kShotWidth;
+  wo.height = kShotHeight;
+  wo.offscreen = true;
+  std::string error;
+  ASSERT_TRUE(window.Open(wo, error)) << "no offscreen GL context (Mesa's EGL and DRI drivers: libegl-mesa0, "
+                                         "libgl1-mesa-dri): "
+                                      << error;
+
+  test::TestEngine engine;
+  Screen::SetSize(kShotWidth, kShotHeight);
+  PresetStoryAndLevelOnLoad(*engine, 1, 1);
+  ASSERT_TRUE(engine->scenes().LoadNow("Level Game").empty());
+  engine.Seconds(3.f);  // the intro, the spawn and the dissolve are over
+  GameObject* hero = engine.world().FindWithTag("Player");
+  ASSERT_NE(hero, nullptr);
+  Camera* cam = Camera::main();
+  ASSERT_NE(cam, nullptr);
+
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
+  auto draw = [&] {
+    window.renderer().Render(CollectRenderFrame(engine.world(), lib, kShotWidth, kShotHeight), nullptr);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
+    EXPECT_EQ(w, kShotWidth);
+    EXPECT_EQ(h, kShotHeight);
+    return px;
+  };
+  std::vector<std::uint8_t> withHero = draw();
+  ASSERT_EQ(withHero.size(), static_cast<std::size_t>(kShotWidth * kShotHeight * 4));
+
+  // Not blank: a lit diorama has many colours, a cleared or failed frame a handful.
+  std::set<int> colours;
+  for (std::size_t i = 0; i < withHero.size(); i += 4)
+    colours.insert(withHero[i] << 16 | withHero[i + 1] << 8 | withHero[i + 2]);
+  EXPECT_GT(colours.size(), 200u);
+
+  // The same frame without the hero's model differs around his projected body and nowhere far
+  // from it.
+  hero->GetComponent<SkinnedMeshRenderer>()->SetEnabled(false);
+  std::vector<std::uint8_t> withoutHero = draw();
+  hero->GetComponent<SkinnedMeshRenderer>()->SetEnabled(true);
+
+  glm::vec3 body = cam->WorldToScreenPoint(hero->transform().position() + glm::vec3(0.f, 0.6f, 0.f));
+  ASSERT_GT(body.z, 0.f);
+  int cx = static_cast<int>(body.x), cy = static_cast<int>(body.y);
+  ASSERT_TRUE(cx >= 2 && cy >= 2 && cx < kShotWidth - 2 && cy < kShotHeight - 2)
+      << "hero projects to " << cx << "," << cy;
+  int changedNear = 0;
+  for (int y = cy - 2; y <= cy + 2; ++y)
+    for (int x = cx - 2; x <= cx + 2; ++x)
+      if (ShotColourDistance(ShotPixelAt(withHero, x, y), ShotPixelAt(withoutHero, x, y)) > 30) ++changedNear;
+  EXPECT_GE(changedNear, 20) << "around " << cx << "," << cy;
+  int changedFar = 0;
+  for (int y = 0; y < kShotHeight; ++y)
+    for (int x = 0; x < kShotWidth; ++x)
+      if (std::abs(x - cx) > 30 || std::abs(y - cy) > 40)
+        if (ShotColourDistance(ShotPixelAt(withHero, x, y), ShotPixelAt(withoutHero, x, y)) > 30) ++changedFar;
+  EXPECT_EQ(changedFar, 0);
+
+  // The UI goes over the scene in screen pixels from the top left: a flat quad cut by its clip
+  // rectangle, and a picture whose rows run from the top.
+  UiDrawList ui;
+  UiQuad flat;
+  flat.rect = {10.f, 20.f, 40.f, 30.f};
+  flat.color = {1.f, 0.f, 0.f, 1.f};
+  flat.clip = {10.f, 20.f, 20.f, 30.f};  // only the left half shows
+  ui.quads.push_back(flat);
+  auto picture = std::make_shared<UiImage>();
+  picture->width = 1;
+  picture->height = 2;
+  picture->rgba = {0, 255, 0, 255, 0, 0, 255, 255};  // green above blue
+  UiQuad pictured;
+  pictured.rect = {100.f, 200.f, 20.f, 40.f};
+  pictured.image = picture;
+  ui.quads.push_back(pictured);
+  window.renderer().Render(CollectRenderFrame(engine.world(), lib, kShotWidth, kShotHeight), &ui);
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> withUi = window.renderer().ReadPixels(w, h);
+  EXPECT_LT(ShotColourDistance(ShotPixelAt(withUi, 15, 25), {255, 0, 0}), 10);
+  EXPECT_GT(ShotColourDistance(ShotPixelAt(withUi, 45, 25), {255, 0, 0}), 60);  // clipped away
+  EXPECT_LT(ShotColourDistance(ShotPixelAt(withUi, 110, 205), {0, 255, 0}), 10);
+  EXPECT_LT(ShotColourDistance(ShotPixelAt(withUi, 110, 235), {0, 0, 255}), 10);
+  Screen::SetSize(1080, 1920);
+}
+
+// The phones' path: the same shaders under GLSL ES 3.00, on an OpenGL ES 3.0 context.
+TEST(OffscreenRender, TheSameShadersRunOnOpenGlEs) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "not under AddressSanitizer: SDL's offscreen EGL start-up crashes there";
+#endif
+  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  SdlWindow window;
+  WindowOptions wo;
+  wo.width = 64;
+  wo.height = 96;
+  wo.offscreen = true;
+  wo.gles = true;
+  std::string error;
+  ASSERT_TRUE(window.Open(wo, error)) << error;
+  ASSERT_TRUE(window.gles()) << "no OpenGL ES context; drawing with " << window.renderer().rendererName();
+  EXPECT_NE(window.renderer().rendererName().find("OpenGL ES"), std::string::npos) << window.renderer().rendererName();
+
+  test::TestEngine engine;
+  Scene& s = engine.NewScene();
+  GameObject* cam = s.CreateObject("Camera");
+  cam->transform().localPosition = {0.f, 2.f, -4.f};
+  cam->transform().SetEulerAngles({25.f, 0.f, 0.f});
+  cam->AddComponent<Camera>();
+  s.CreateObject("Sun")->AddComponent<Light>();
+  GameObject* box = s.CreateObject("Box");
+  auto* r = box->AddComponent<MeshRenderer>();
+  r->materials[0].color = {1.f, 0.f, 0.f, 1.f};
+  r->materials[0].SetFloat("_TimeOffs", 0.3f);  // the dissolving variant compiles too
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
+  window.renderer().Render(CollectRenderFrame(engine.world(), lib, 64, 96), nullptr);
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
+  ASSERT_EQ(px.size(), 64u * 96u * 4u);
+  std::size_t centre = (48u * 64u + 32u) * 4u;
+  EXPECT_GT(px[centre], px[centre + 2]) << "the red box is not in the middle of the picture";
+}
+
+}  // namespace
+}  // namespace hp

@@ -1,0 +1,194 @@
+// The render-side walk: what a frame draws, collected from a scene without any device.
+#include "platform/render/render_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/core/screen.h"
+#include "platform/physics/physics.h"
+#include "platform/render/components.h"
+#include "platform/render/material_library.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_engine.h"
+
+namespace hp {
+namespace {
+
+class RenderWalk : public ::testing::Test {
+ protected:
+  RenderWalk() {
+    std::string error = lib.Load(dir.path() / "materials.json");
+    EXPECT_FALSE(error.empty());  // not there yet: the defaults stand
+    std::ofstream(dir.path() / "materials.json") << R"({
+      "default": {"color": [0.5, 0.5, 0.5, 1]},
+      "materials": {"Grass Tile": {"color": [0.2, 0.8, 0.2, 1]},
+                    "Goal Glow": {"color": [1, 0.5, 0.7, 0.5], "emission": [0.5, 0.2, 0.3]}},
+      "keywords": [{"match": "sand", "color": [0.9, 0.8, 0.5, 1]}]
+    })";
+    error = lib.Load(dir.path() / "materials.json");
+    EXPECT_EQ(error, "");
+  }
+
+  GameObject* Object(Scene& s, const std::string& name, glm::vec3 at, GameObject* parent = nullptr) {
+    GameObject* g = s.CreateObject(name, parent);
+    g->transform().localPosition = at;
+    return g;
+  }
+  MeshRenderer* Renderer(GameObject* g, const std::string& mesh, const std::string& material) {
+    auto* r = g->AddComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->materials[0].name = material;
+    return r;
+  }
+
+  test::TempDir dir;
+  MaterialLibrary lib;
+  test::TestEngine engine;
+};
+
+TEST_F(RenderWalk, MaterialsResolveByNameKeywordAndTheSceneOwnValues) {
+  struct Case {
+    const char* name;
+    glm::vec4 tint;
+    glm::vec4 want;
+  } cases[] = {
+      {"Grass Tile", glm::vec4(1.f), {0.2f, 0.8f, 0.2f, 1.f}},
+      {"Grass Tile", {0.5f, 1.f, 1.f, 0.5f}, {0.1f, 0.8f, 0.2f, 0.5f}},  // the scene's colour tints
+      {"Desert Sand", glm::vec4(1.f), {0.9f, 0.8f, 0.5f, 1.f}},          // a keyword at a word start
+      {"Thousand Rocks", glm::vec4(1.f), {0.5f, 0.5f, 0.5f, 1.f}},       // not inside a word
+      {"Sandstone", glm::vec4(1.f), {0.9f, 0.8f, 0.5f, 1.f}},
+      {"Unlisted", glm::vec4(1.f), {0.5f, 0.5f, 0.5f, 1.f}},   // the default look
+      {"", {0.2f, 0.4f, 0.6f, 1.f}, {0.2f, 0.4f, 0.6f, 1.f}},  // no name: the material's own colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Material m;
+    m.name = c.name;
+    m.color = c.tint;
+    ResolvedMaterial r = lib.Resolve(m);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(r.color[i], c.want[i], 1e-5f);
+  }
+  Material glow;
+  glow.name = "Goal Glow";
+  EXPECT_TRUE(lib.Resolve(glow).transparent());
+  EXPECT_EQ(lib.Resolve(glow).emission, glm::vec3(0.5f, 0.2f, 0.3f));
+  // "_Emission" set by the game (a glowing piece) wins over the library; "_TimeOffs" is the
+  // dissolve, clamped to 0..1.
+  glow.SetColor("_Emission", {0.1f, 0.2f, 0.3f, 1.f});
+  glow.SetFloat("_TimeOffs", 1.7f);
+  EXPECT_EQ(lib.Resolve(glow).emission, glm::vec3(0.1f, 0.2f, 0.3f));
+  EXPECT_EQ(lib.Resolve(glow).dissolve, 1.f);
+}
+
+TEST_F(RenderWalk, BrokenLibraryFileKeepsTheLookItHad) {
+  std::ofstream(dir.path() / "bad.json") << R"({"materials": {"Grass Tile": {"color": "green"}}})";
+  EXPECT_NE(lib.Load(dir.path() / "bad.json").find("Grass Tile"), std::string::npos);
+  Material m;
+  m.name = "Grass Tile";
+  EXPECT_EQ(lib.Resolve(m).color, glm::vec4(0.2f, 0.8f, 0.2f, 1.f));
+}
+
+TEST_F(RenderWalk, CollectsWhatIsActiveWithWorldMatricesAndSortsGlowsLast) {
+  Scene& s = engine.NewScene();
+  GameObject* cam = Object(s, "Camera", {0.f, 5.f, -8.f});
+  cam->AddComponent<Camera>();
+  GameObject* sun = Object(s, "Sun", {});
+  sun->transform().SetEulerAngles({90.f, 0.f, 0.f});
+  sun->AddComponent<Light>();
+  GameObject* extra = Object(s, "Extra", {});
+  extra->AddComponent<Light>()->intensity = 0.5f;
+  GameObject* lamp = Object(s, "Lamp", {1.f, 1.f, 1.f});
+  auto* point = lamp->AddComponent<Light>();
+  point->kind = "point";
+  point->intensity = 4.f;
+
+  GameObject* root = Object(s, "Level", {10.f, 0.f, 0.f});
+  GameObject* tile = Object(s, "Tile", {1.f, 0.f, 0.f}, root);
+  tile->transform().localScale = {2.f, 0.4f, 2.f};
+  Renderer(tile, "box", "Grass Tile");
+  Renderer(Object(s, "Near Glow", {0.f, 0.f, -6.f}, root), "sphere", "Goal Glow");
+  Renderer(Object(s, "Far Glow", {0.f, 0.f, 6.f}, root), "sphere", "Goal Glow");
+  GameObject* off = Object(s, "Off", {}, root);
+  Renderer(off, "box", "Grass Tile");
+  off->SetActive(false);
+  Renderer(Object(s, "Disabled", {}, root), "box", "Grass Tile")->SetEnabled(false);
+  Renderer(Object(s, "Dissolved", {}, root), "box", "Grass Tile")->materials[0].SetFloat("_TimeOffs", 1.f);
+  Renderer(Object(s, "Odd", {}, root), "teapot", "Grass Tile");
+
+  RenderFrame f = CollectRenderFrame(engine.world(), lib, 300, 600);
+  ASSERT_TRUE(f.hasCamera);
+  ASSERT_EQ(f.items.size(), 4u);
+  EXPECT_EQ(f.opaqueCount, 2u);
+  EXPECT_EQ(f.items[0].object->name, "Tile");
+  EXPECT_EQ(f.items[1].mesh, "box");  // an unknown mesh is drawn as a box
+  EXPECT_EQ(f.items[2].object->name, "Far Glow");
+  EXPECT_EQ(f.items[3].object->name, "Near Glow");
+  EXPECT_NEAR(f.items[0].boundsMin.x, 10.f, 1e-4f);
+  EXPECT_NEAR(f.items[0].boundsMax.y, 0.2f, 1e-4f);
+  EXPECT_NEAR(f.sceneMax.x, 12.f, 1e-4f);
+  EXPECT_TRUE(f.hasSun);
+  EXPECT_NEAR(f.sun.direction.y, -1.f, 1e-4f);  // pitched 90 degrees: straight down
+  ASSERT_EQ(f.directional.size(), 1u);
+  EXPECT_EQ(f.directional[0].color, glm::vec3(0.5f));
+  ASSERT_EQ(f.points.size(), 1u);
+  EXPECT_EQ(f.points[0].color, glm::vec3(4.f));
+  EXPECT_FALSE(f.fog);
+
+  auto* fog = cam->AddComponent<FogEffect>();
+  fog->height = 0.2f;
+  f = CollectRenderFrame(engine.world(), lib, 300, 600);
+  EXPECT_TRUE(f.fog);
+  EXPECT_EQ(f.fogHeight, 0.2f);
+  fog->SetEnabled(false);
+  EXPECT_FALSE(CollectRenderFrame(engine.world(), lib, 300, 600).fog);
+}
+
+TEST_F(RenderWalk, ProjectionAgreesWithTheCameraScreenPoints) {
+  Scene& s = engine.NewScene();
+  GameObject* cam = Object(s, "Camera", {1.f, 19.66f, -13.77f});
+  cam->transform().SetEulerAngles({55.f, 0.f, 0.f});
+  cam->AddComponent<Camera>()->fieldOfView = 50.f;
+  Screen::SetSize(270, 480);
+  RenderFrame f = CollectRenderFrame(engine.world(), lib, 270, 480);
+  for (glm::vec3 p : {glm::vec3(-4.f, 0.2f, -4.f), glm::vec3(6.f, 0.2f, 4.f), glm::vec3(0.f)}) {
+    glm::vec4 clip = f.projection * f.view * glm::vec4(p, 1.f);
+    glm::vec2 pixel{(clip.x / clip.w * 0.5f + 0.5f) * 270.f, (0.5f - clip.y / clip.w * 0.5f) * 480.f};
+    glm::vec3 want = Camera::main()->WorldToScreenPoint(p);
+    EXPECT_NEAR(pixel.x, want.x, 1e-2f);
+    EXPECT_NEAR(pixel.y, want.y, 1e-2f);
+  }
+  Screen::SetSize(1080, 1920);
+}
+
+TEST_F(RenderWalk, CharactersStandOnTheirOriginAsTallAsTheirCapsule) {
+  Scene& s = engine.NewScene();
+  GameObject* hero = Object(s, "Hero", {3.f, 0.2f, 0.f});
+  auto* r = hero->AddComponent<SkinnedMeshRenderer>();
+  r->mesh = "capsule";
+  r->materials = {Material{}, Material{}};
+  r->materials[0].name = "Grass Tile";
+  r->materials[0].SetFloat("_TimeOffs", 0.4f);
+  r->materials[1].SetFloat("_TimeOffs", 0.4f);
+  auto* capsule = hero->AddComponent<CapsuleCollider>();
+  capsule->center = {0.f, 0.8f, 0.f};
+  capsule->height = 1.6f;
+  capsule->radius = 0.25f;
+  RenderFrame f = CollectRenderFrame(engine.world(), lib, 100, 100);
+  ASSERT_GE(f.items.size(), 2u);
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (const RenderItem& item : f.items) {
+    EXPECT_EQ(item.object, hero);
+    EXPECT_EQ(item.material.dissolve, 0.4f);  // the whole model dissolves together
+    lo = glm::min(lo, item.boundsMin);
+    hi = glm::max(hi, item.boundsMax);
+  }
+  EXPECT_NEAR(lo.y, 0.2f, 1e-3f);
+  EXPECT_NEAR(hi.y, 1.8f, 1e-3f);
+  EXPECT_NEAR((lo.x + hi.x) * 0.5f, 3.f, 1e-3f);
+  EXPECT_EQ(f.items[0].material.color, glm::vec4(0.2f, 0.8f, 0.2f, 1.f));  // the body wears material 0
+}
+
+}  // namespace
+}  // namespace hp
