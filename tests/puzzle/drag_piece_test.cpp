@@ -54,6 +54,7 @@ struct DragPieceCaptureCase {
   bool midLerpAfter = false;
   float maxVal = 4.f;
   bool hasMidVal = false;
+  friend void PrintTo(const DragPieceCaptureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DragPieceCapture : public DragPieceTest, public ::testing::WithParamInterface<DragPieceCaptureCase> {};
@@ -145,6 +146,7 @@ struct DragPieceInterruptCase {
   char axis;
   float first, second;  // release spots
   float ends;
+  friend void PrintTo(const DragPieceInterruptCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DragPieceInterrupted : public DragPieceTest, public ::testing::WithParamInterface<DragPieceInterruptCase> {};
@@ -238,6 +240,9 @@ struct DragPieceLockCase {
   char axis;
   glm::vec3 pushedTo;
   glm::vec3 back;
+  friend void PrintTo(const DragPieceLockCase& c, std::ostream* os) {
+    *os << c.axis << " piece pushed to (" << c.pushedTo.x << ", " << c.pushedTo.y << ", " << c.pushedTo.z << ")";
+  }
 };
 
 class DragPieceAxisLock : public DragPieceTest, public ::testing::WithParamInterface<DragPieceLockCase> {};
@@ -335,6 +340,7 @@ struct DragPiecePathCase {
   bool canMoveOnPath;
   bool onBoard;
   bool calls;
+  friend void PrintTo(const DragPiecePathCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DragPiecePathCheck : public DragPieceTest, public ::testing::WithParamInterface<DragPiecePathCase> {};

@@ -84,6 +84,7 @@ struct LevelRotationKeyCase {
   const char* key;
   glm::vec3 axis;
   float sign;
+  friend void PrintTo(const LevelRotationKeyCase& c, std::ostream* os) { *os << c.key; }
 };
 
 class LevelRotationShiftKeys : public LevelRotationShift, public ::testing::WithParamInterface<LevelRotationKeyCase> {};
@@ -188,6 +189,7 @@ struct LevelRotationSwipeCase {
   const char* name;
   glm::vec2 from, to;
   int turn;  // +1 right, -1 left, 0 not a swipe
+  friend void PrintTo(const LevelRotationSwipeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LevelRotationSwipe : public LevelRotationTest, public ::testing::WithParamInterface<LevelRotationSwipeCase> {};
@@ -309,6 +311,7 @@ struct LevelRotationDragCase {
   const char* name;
   glm::vec2 move;  // pixels, y down the screen
   float yaw;
+  friend void PrintTo(const LevelRotationDragCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LevelRotationDrag : public LevelRotationTest, public ::testing::WithParamInterface<LevelRotationDragCase> {};

@@ -19,6 +19,7 @@ struct PieceDataLoadCase {
   const char* piece;  // the piece object's JSON
   const char* object;
   const char* message;  // "" when the piece loads cleanly
+  friend void PrintTo(const PieceDataLoadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PieceDataLoad : public ::testing::TestWithParam<PieceDataLoadCase> {
@@ -87,6 +88,7 @@ struct PieceDataRunCase {
   std::function<void(PieceSetup&)> setup;
   std::function<void(ObjectDragScript&)> spoil;
   const char* warning;  // a fragment of the one warning expected, "" for none
+  friend void PrintTo(const PieceDataRunCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PieceDataAtRunTime : public PuzzleSceneTest, public ::testing::WithParamInterface<PieceDataRunCase> {};

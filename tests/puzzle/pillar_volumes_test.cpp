@@ -109,6 +109,7 @@ struct PillarVolumesEndCase {
   int level;             // 0: no game-wide state
   const char* tutorial;  // the "Tap Final Tutorial" preference, nullptr for unset
   const char* id;
+  friend void PrintTo(const PillarVolumesEndCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PillarVolumesMoveToEnd : public PillarVolumesTest, public ::testing::WithParamInterface<PillarVolumesEndCase> {};
@@ -301,6 +302,7 @@ struct PillarVolumesObstacleCase {
   const char* name;
   const char* tag;
   bool riding;
+  friend void PrintTo(const PillarVolumesObstacleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PillarVolumesObstacle : public PillarVolumesTest,
