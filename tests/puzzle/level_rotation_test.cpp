@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, LevelRotationShiftKeys,
                          [](const auto& info) { return std::string(info.param.key); });
 
 // Fifty fixed steps of angle/50 whatever the angle: a step neither stops short nor overshoots.
+// For 10, 72 or 270 degrees the fiftieth is not exact in binary and fifty of them add up to a
+// hair under the angle, which must not cost a 51st frame (and a 51st share of the turn).
 class LevelRotationShiftAngle : public LevelRotationShift, public ::testing::WithParamInterface<float> {};
 
 TEST_P(LevelRotationShiftAngle, AStepLastsFiftyFramesAndTurnsByTheAngle) {
@@ -131,7 +133,7 @@ TEST_P(LevelRotationShiftAngle, AStepLastsFiftyFramesAndTurnsByTheAngle) {
   EXPECT_LT(ApartFrom(angle, kLevelRotationUp), 0.01f) << "and no further";
 }
 
-INSTANTIATE_TEST_SUITE_P(Angles, LevelRotationShiftAngle, ::testing::Values(90.f, 45.f, 360.f),
+INSTANTIATE_TEST_SUITE_P(Angles, LevelRotationShiftAngle, ::testing::Values(90.f, 45.f, 360.f, 10.f, 72.f, 270.f),
                          [](const auto& info) { return "Deg" + std::to_string(static_cast<int>(info.param)); });
 
 TEST_F(LevelRotationShift, BothAxesInOneFrameTurnHorizontallyOnly) {
