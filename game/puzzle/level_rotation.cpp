@@ -1,6 +1,7 @@
 // ShiftLevel, SwipeLevel, Test and DragToRotate.
 #include "game/puzzle/level_rotation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <glm/gtc/quaternion.hpp>
@@ -84,7 +85,9 @@ void ShiftLevel::TurnStep(const glm::vec3& worldAxis, bool& flag) {
   const glm::quat turn = glm::angleAxis(glm::radians(share * static_cast<float>(Direction)), worldAxis);
   transform().SetRotation(turn * transform().rotation());
   tempAngle += share;
-  if (tempAngle >= angle) {
+  // Fifty shares of a step fall a rounding error short of the angle for most angles; without
+  // the allowance the step would run a 51st frame and turn one share too far.
+  if (tempAngle >= angle - 1e-4f * std::max(1.f, angle)) {
     isRotating = false;
     flag = false;
     tempAngle = 0.f;
