@@ -8,6 +8,7 @@
 
 #include "app/game_start.h"
 #include "app/sdl_window.h"
+#include "platform/audio/sdl/sdl_audio_device.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -51,6 +52,8 @@ int RunPlay(const PlayOptions& options, std::ostream& err) {
   Engine engine(std::move(eo));
   PresetStoryAndLevelOnLoad(engine, options.story, options.level);
   window.AttachTo(engine);
+  // Without a sound device the game plays on silent; the reason is in the log.
+  if (!hp::audio::OpenSdlDevice(engine)) err << "heartpath: no sound device; playing without sound\n";
   std::vector<LoadIssue> issues = engine.scenes().LoadNow(options.scene);
   if (!issues.empty()) {
     err << "heartpath: the scene \"" << options.scene << "\" cannot be loaded:\n";

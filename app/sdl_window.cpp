@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
@@ -122,6 +123,14 @@ void SdlWindow::AttachTo(Engine& engine) {
   });
 }
 
+namespace {
+// In the background the store is written and the sound falls silent until the app comes back.
+void SetAppPaused(Engine& engine, bool paused) {
+  engine.SetPaused(paused);
+  engine.Module<AudioSystem>().SetPaused(paused);
+}
+}  // namespace
+
 bool SdlWindow::PumpEvents(Engine& engine) {
   Input& input = engine.Module<Input>();
   // Mouse positions come in window points; Screen counts drawable pixels.
@@ -161,14 +170,14 @@ bool SdlWindow::PumpEvents(Engine& engine) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncScreenSize();
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine.SetPaused(true);
-        if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine.SetPaused(false);
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) SetAppPaused(engine, true);
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED) SetAppPaused(engine, false);
         break;
       case SDL_APP_WILLENTERBACKGROUND:
-        engine.SetPaused(true);
+        SetAppPaused(engine, true);
         break;
       case SDL_APP_DIDENTERFOREGROUND:
-        engine.SetPaused(false);
+        SetAppPaused(engine, false);
         break;
       default:
         break;

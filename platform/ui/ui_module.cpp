@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/screen.h"
 #include "platform/input/input.h"
+#include "platform/render/ui_overlay.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/text.h"
@@ -45,6 +46,8 @@ UiModule::UiModule(Engine& engine) : engine_(engine) {
   Input& input = engine.Module<Input>();  // first, so that its pointer step runs before ours
   input.overUi = [this](glm::vec2 p) { return IsOverUi(p); };
   engine.AddPhaseHandler(Engine::Phase::Pointer, [this] { PointerPhase(); });
+  // The renderer draws these quads over the level.
+  engine.Module<UiOverlay>().source = [this] { return &drawList(); };
 }
 
 UiModule& UiModule::Current() { return Engine::Current().Module<UiModule>(); }
