@@ -1,9 +1,9 @@
-// The item kinds' pictures for the inventory and the shop, painted as silhouettes that the
-// images tint with each kind's colour: "Burger Icon", "Bone Icon", "Cash Icon", "Football Icon",
-// "Potion Icon", and the refusal "Hand Icon".
+// The UI's sprites of the items: "Burger Icon" … "Potion Icon", the kinds' own pictures for the
+// inventory and the shop, and the refusal "Hand Icon", a silhouette that its image tints.
 #include <algorithm>
 #include <cmath>
 
+#include "game/items/item_pictures.h"
 #include "platform/ui/sprites.h"
 
 namespace hp {
@@ -14,49 +14,20 @@ float ItemIconBox(float x, float y, float cx, float cy, float hw, float hh, floa
   const float qx = std::fabs(x - cx) - hw + r, qy = std::fabs(y - cy) - hh + r;
   return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
 }
-float ItemIconCircle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
 // A pixel of antialiased edge.
 float ItemIconCoverage(float d) { return std::clamp(0.5f - d, 0.f, 1.f); }
 
 const bool kItemIconsRegistered = [] {
   constexpr int S = 128;
   auto reg = [](const char* name, auto&& shape) {
-    UiSprites::Register(name, UiSprite{UiSprites::Paint(S, S, [shape](float x, float y) { return ItemIconCoverage(shape(x, y)); }), {}});
+    UiSprites::Register(
+        name,
+        UiSprite{UiSprites::Paint(S, S, [shape](float x, float y) { return ItemIconCoverage(shape(x, y)); }), {}});
   };
-  // Two buns with the patty showing between them.
-  reg("Burger Icon", [](float x, float y) {
-    const float top = std::max(ItemIconCircle(x, y, 64, 78, 50), y - 56.f);
-    const float patty = ItemIconBox(x, y, 64, 68, 52, 7, 6);
-    const float bottom = ItemIconBox(x, y, 64, 90, 48, 11, 10);
-    return std::min({top, patty, bottom});
-  });
-  // A shaft with two knuckles at each end.
-  reg("Bone Icon", [](float x, float y) {
-    const float shaft = ItemIconBox(x, y, 64, 64, 34, 10, 4);
-    float knuckles = 1e3f;
-    for (float kx : {26.f, 102.f})
-      for (float ky : {52.f, 76.f}) knuckles = std::min(knuckles, ItemIconCircle(x, y, kx, ky, 15));
-    return std::min(shaft, knuckles);
-  });
-  // A banknote with its round mark cut out.
-  reg("Cash Icon", [](float x, float y) {
-    const float note = ItemIconBox(x, y, 64, 64, 54, 32, 8);
-    const float mark = std::fabs(ItemIconCircle(x, y, 64, 64, 14)) - 4.f;
-    return std::max(note, -mark);
-  });
-  // A ball with its middle patch cut out.
-  reg("Football Icon", [](float x, float y) {
-    const float ball = ItemIconCircle(x, y, 64, 64, 52);
-    const float patch = ItemIconCircle(x, y, 64, 64, 16);
-    return std::max(ball, -patch);
-  });
-  // A round flask with its neck and stopper.
-  reg("Potion Icon", [](float x, float y) {
-    const float belly = ItemIconCircle(x, y, 64, 80, 40);
-    const float neck = ItemIconBox(x, y, 64, 32, 13, 22, 3);
-    const float stopper = ItemIconBox(x, y, 64, 12, 18, 8, 4);
-    return std::min({belly, neck, stopper});
-  });
+  // The kinds' own pictures, in colour: the UI shows them untinted.
+  for (const char* kind : {"Burger", "Bone", "Cash", "Football", "Potion"})
+    if (auto picture = items::DrawItemPicture(kind))
+      UiSprites::Register(std::string(kind) + " Icon", UiSprite{picture, {}});
   // An open palm held up: no thanks.
   reg("Hand Icon", [](float x, float y) {
     float d = ItemIconBox(x, y, 64, 84, 34, 34, 16);
