@@ -1,6 +1,6 @@
 // The item kinds' pictures for the inventory and the shop, painted as silhouettes that the
 // images tint with each kind's colour: "Burger Icon", "Bone Icon", "Cash Icon", "Football Icon",
-// "Potion Icon", and the refusal "Hand Icon".
+// "Potion Icon", the refusal "Hand Icon" and the shop's "Coin Icon".
 #include <algorithm>
 #include <cmath>
 
@@ -62,6 +62,11 @@ const bool kItemIconsRegistered = [] {
     float d = ItemIconBox(x, y, 64, 84, 34, 34, 16);
     for (int i = 0; i < 4; ++i) d = std::min(d, ItemIconBox(x, y, 36.f + 18.6f * static_cast<float>(i), 40, 7, 26, 7));
     return std::min(d, ItemIconBox(x, y, 22, 74, 7, 20, 7));
+  });
+  // A coin: a disc with a raised rim, for the shop's coin credits.
+  reg("Coin Icon", [](float x, float y) {
+    const float rim = std::max(ItemIconCircle(x, y, 64, 64, 56), -ItemIconCircle(x, y, 64, 64, 46));
+    return std::min(rim, ItemIconCircle(x, y, 64, 64, 38));
   });
   return true;
 }();
