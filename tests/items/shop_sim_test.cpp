@@ -1,6 +1,7 @@
 // The level shop in the sim, pressed through the UI as a finger would: a short balance leads to
 // the coin bundles, a bundle bought through the sandbox store credits once and pays for a pack,
-// a declined purchase credits nothing, and a rewarded video skipped before its end pays nothing.
+// a declined purchase credits nothing, and a rewarded video skipped before its end pays nothing;
+// and the main menu's coin shop.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -95,6 +96,33 @@ expect active "/UI/Purchase Success" true
 )"),
             0)
       << output;
+}
+
+TEST(MenuShopSim, TheMainMenuShopSellsBundlesAndShowsTheNewBalanceAtOnce) {
+  IAPManagerGeneral::m_StoreController.reset();
+  IAPManagerGeneral::m_StoreExtensionProvider.reset();
+  TempDir temp;
+  sim::SimOptions o;
+  o.dataDir = temp.path() / "data";
+  std::istringstream in(R"(prefs-set "Coins" 40
+frames 2
+press "/UI/Shop Button"
+expect "/UI/Shop Panel/Card/Coins:Text.text" "40"
+press "/UI/Shop Panel/Card/Bundles/Bundle 250"
+frames 3
+expect prefs "Coins" 290
+expect "/UI/Shop Panel/Card/Coins:Text.text" "290"
+expect "/UI/Purchase Success/Card/Quantity:Text.text" "+250"
+press "/UI/Purchase Success/Card/OK"
+wait 1
+press "/UI/Shop Panel/Card/Watch Video"
+wait 11
+expect prefs "Coins" 390
+)");
+  std::ostringstream out;
+  EXPECT_EQ(sim::RunSim(o, in, out), 0) << out.str();
+  IAPManagerGeneral::m_StoreController.reset();
+  IAPManagerGeneral::m_StoreExtensionProvider.reset();
 }
 
 }  // namespace
