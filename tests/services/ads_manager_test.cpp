@@ -56,10 +56,11 @@ struct AdsRun {
   TempDir dir;
   ServicesEngine engine{dir.path()};
   std::vector<std::string> activity;
-  VorlanAdsManager* manager = nullptr;
-  ShopScript* levelShop = nullptr;
-  ShopGeneralScript* menuShop = nullptr;
-  GameplayAdsScript* placement = nullptr;
+  // Refs: the shop of a scene that has been left is gone.
+  Ref<VorlanAdsManager> manager;
+  Ref<ShopScript> levelShop;
+  Ref<ShopGeneralScript> menuShop;
+  Ref<GameplayAdsScript> placement;
 };
 
 TEST(AdsManager, ARewardedVideoPaysAHundredThroughTheShopOfTheSceneItEndsIn) {
@@ -96,8 +97,8 @@ TEST(AdsManager, TheRewardFollowsTheActiveSceneAndALaterManagerStepsAside) {
   AdsRun run;
   run.OpenWithManager("MainMenu");
   run.engine.Seconds(1);
-  VorlanAdsManager* first = run.manager;
-  VorlanAdsManager* second = nullptr;
+  VorlanAdsManager* first = run.manager.get();
+  Ref<VorlanAdsManager> second;
   run.Open("Level Game", [&](Scene& s) {
     second = s.CreateObject("Ads Manager")->AddComponent<VorlanAdsManager>();
     run.AddShop(s, "Level Game");
@@ -106,7 +107,7 @@ TEST(AdsManager, TheRewardFollowsTheActiveSceneAndALaterManagerStepsAside) {
   EXPECT_EQ(VorlanAdsManager::Instance.get(), first);
   EXPECT_TRUE(first->isAdsInitialized());
   EXPECT_EQ(run.Count("rewarded request"), 1) << "the copy initialised nothing";
-  (void)second;
+  EXPECT_FALSE(second) << "the copy has destroyed its own object";
   run.PlayRewarded();
   run.engine.Seconds(4);
   EXPECT_EQ(run.Coins(), 100);
