@@ -43,6 +43,9 @@ class ShopScript : public Behaviour {
   bool coinPurchased = false;
 
   void OnCreate() override;
+  // The item-pack panel is opened by the inventory, not through the shop, so its balance label
+  // is filled when the level starts.
+  void Start() override { UpdateCoins(); }
   void PurchaseItemWithCoins(const std::string& itemToPurchase);
   void PurchaseCoins(int purchasedQuantity);
   void PlayRewardedAd();

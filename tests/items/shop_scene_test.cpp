@@ -51,6 +51,7 @@ TEST_F(LevelSceneShop, TheLastHundredCoinsBuyAPackAndTheBoxClosesEverything) {
 TEST_F(LevelSceneShop, AShortBalanceLeadsToTheBundlesWhereAVideoPaysAHundred) {
   Load(99);
   At("/UI/Get Items Panel")->SetActive(true);
+  EXPECT_EQ(TextOf("/UI/Get Items Panel/Card/Coins"), "99") << "the balance is shown when the shop opens";
   Press("/UI/Get Items Panel/Card/Packs/Burger");
   EXPECT_EQ(prefs().GetInt("Coins"), 99);
   EXPECT_FALSE(At("/UI/Get Items Panel")->activeSelf());

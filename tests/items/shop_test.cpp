@@ -128,7 +128,7 @@ TEST_F(LevelShop, OnlyTheFixedAmountsCreditAndTheBoxLeadsBackToThePacks) {
     EXPECT_TRUE(successBox->activeSelf());
     EXPECT_TRUE(shop->coinPurchased);
   }
-  EXPECT_EQ(balance->text, "") << "the level shop's label waits for UpdateCoins";
+  EXPECT_EQ(balance->text, "0") << "the level shop's label keeps the balance of the start until UpdateCoins";
   shop->UpdateCoins();
   EXPECT_EQ(balance->text, std::to_string(expected));
 
