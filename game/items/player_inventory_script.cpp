@@ -7,6 +7,7 @@
 #include "game/characters/player_controller.h"
 #include "game/characters/testing_rotation.h"
 #include "game/items/item_kinds.h"
+#include "game/items/shop_script.h"
 #include "game/services/sound_manager.h"
 #include "game/tutorial/tutorial_script.h"
 #include "platform/core/engine.h"
@@ -92,6 +93,8 @@ void PlayerInventoryScript::PurchaseItem(const std::string& itemName) {
   if (const KindStock* s = StockOf(itemName)) {
     const std::string key = items::CountKey(itemName);
     Prefs().SetInt(key, Prefs().GetInt(key) + s->pack);
+    if (ShopScript* shop = ShopScript::instance.get(); shop && shop->quantityPurchasedText)
+      shop->quantityPurchasedText->text = s->packText;
     for (int n = 0; n < s->pack; ++n) availableItems.push_back(itemName);
   }
   GetStartItems();

@@ -1,14 +1,16 @@
-// GameplayAdsScript: interstitial pacing on GameManager.adCounter.
+// GameplayAdsScript: the level's banner, and interstitial pacing on GameManager.adCounter.
 #include "game/services/gameplay_ads_script.h"
 
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
+#include "game/services/vorlan_ads_manager.h"
 #include "platform/core/engine.h"
 
 namespace hp {
 
 void GameplayAdsScript::Start() {
   if (!instance) instance = this;
+  if (VorlanAdsManager* ads = VorlanAdsManager::Instance.get()) ads->ShowSmallBanner();
 }
 
 void GameplayAdsScript::ShowIntersAd() {
@@ -19,6 +21,7 @@ void GameplayAdsScript::ShowIntersAd() {
   if (gm->adCounter == 2) {
     // Reset whether or not anything is shown: the pacing counts requests, not ads seen.
     if (showInterstitial) showInterstitial();
+    if (VorlanAdsManager* ads = VorlanAdsManager::Instance.get()) ads->ShowInterstitial();
     gm->adCounter = 0;
   }
 }

@@ -1,5 +1,5 @@
-// GameplayAdsScript: the level scene's ad placement, which paces interstitials to every second
-// request of a run.
+// GameplayAdsScript: the level scene's ad placement. It shows the banner and paces interstitials
+// to every second request of a run.
 #pragma once
 #include <functional>
 
@@ -11,8 +11,8 @@ class GameplayAdsScript : public Behaviour {
  public:
   static inline Ref<GameplayAdsScript> instance;
 
-  // Where a paced interstitial goes. The ad manager is not part of the game yet; until it is,
-  // a request that comes due only resets the counter, unless something listens here.
+  // Told of every paced interstitial request as it goes to the ad manager (tools and tests
+  // watch the pacing here, with or without a manager).
   static inline std::function<void()> showInterstitial;
 
   void Start() override;

@@ -15,6 +15,7 @@
 #include "game/flow/gameplay_controller.h"
 #include "game/flow/items_enabler_script.h"
 #include "game/flow/level_manager.h"
+#include "game/items/iap_manager.h"
 #include "game/menus/selected_part.h"
 #include "game/services/gameplay_ads_script.h"
 #include "game/tutorial/tutorial_script.h"
@@ -40,7 +41,9 @@ struct LevelSceneOptions {
 inline glm::vec3 RootPosition(int n) { return {20.f * static_cast<float>(n - 1), 0.f, 0.f}; }
 inline glm::vec3 StartOnRoot(int n) { return {-3.f, 0.2f, 1.f + 0.1f * static_cast<float>(n)}; }
 inline glm::vec3 StartPoint(int n) { return RootPosition(n) + StartOnRoot(n); }
-inline glm::quat StartFacing(int n) { return glm::quat(glm::radians(glm::vec3(0.f, 10.f * static_cast<float>(n), 0.f))); }
+inline glm::quat StartFacing(int n) {
+  return glm::quat(glm::radians(glm::vec3(0.f, 10.f * static_cast<float>(n), 0.f)));
+}
 
 struct LevelScene {
   GameManager* gm = nullptr;
@@ -97,7 +100,8 @@ inline void BuildLevelScene(TestEngine& engine, LevelScene& ls, const LevelScene
     ls.completePanel = add("Complete Panel", ui, false);
     ls.failPanel = add("Fail Panel", ui, false);
     ls.frames.push_back(nullptr);
-    for (int story = 1; story <= 5; ++story) ls.frames.push_back(add("Story " + std::to_string(story) + " Frame", ui, false));
+    for (int story = 1; story <= 5; ++story)
+      ls.frames.push_back(add("Story " + std::to_string(story) + " Frame", ui, false));
     ls.tutorialOnly = add("Tutorial UI", ui);
     ls.swipeHint = add("Swipe Hint", ls.tutorialOnly, false);
 
@@ -206,6 +210,11 @@ class FlowTest : public ::testing::Test {
   static void ResetStatics() {
     SelectedPart::PartNumber = 0;
     GameplayAdsScript::showInterstitial = nullptr;
+    // A store controller kept from an earlier engine sells nothing.
+    IAPManager::m_StoreController.reset();
+    IAPManager::m_StoreExtensionProvider.reset();
+    IAPManagerGeneral::m_StoreController.reset();
+    IAPManagerGeneral::m_StoreExtensionProvider.reset();
   }
   std::unique_ptr<TestEngine> engine_ = std::make_unique<TestEngine>();
 };

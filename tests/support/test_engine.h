@@ -1,6 +1,8 @@
 // A headless engine for tests: in-memory preferences and analytics, fixed 1/60 s frames, and
 // helpers to build scenes in a few lines or from a small JSON fixture folder.
 #pragma once
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,7 +18,9 @@ class TestEngine {
   explicit TestEngine(std::filesystem::path assets = {}) {
     EngineOptions o;
     o.assetsDir = assets;
-    o.dataDir = std::filesystem::temp_directory_path() / "heartpath-test-unused";
+    // Scenes with a purchase manager open the sandbox store's ledger here: one folder per test
+    // process, so that parallel tests never see each other's purchases.
+    o.dataDir = dataDir = std::filesystem::temp_directory_path() / ("heartpath-test-" + std::to_string(::getpid()));
     auto prefs = std::make_unique<MemoryPreferenceStore>();
     prefsStore = prefs.get();
     o.prefs = std::move(prefs);
@@ -26,7 +30,11 @@ class TestEngine {
     Log::SetEcho(false);
     engine = std::make_unique<Engine>(std::move(o));
   }
-  ~TestEngine() { engine.reset(); }
+  ~TestEngine() {
+    engine.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+  }
 
   Engine& operator*() { return *engine; }
   Engine* operator->() { return engine.get(); }
@@ -54,6 +62,7 @@ class TestEngine {
   void Seconds(float seconds) { Frame(static_cast<int>(seconds * 60.f + 0.5f)); }
 
   std::unique_ptr<Engine> engine;
+  std::filesystem::path dataDir;
   MemoryPreferenceStore* prefsStore = nullptr;
   LocalAnalytics* analyticsLog = nullptr;
 };
