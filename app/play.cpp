@@ -11,6 +11,7 @@
 #include "platform/audio/sdl/sdl_audio_device.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/ui/service_overlay.h"
 
 namespace hp {
 
@@ -60,6 +61,8 @@ int RunPlay(const PlayOptions& options, std::ostream& err) {
     for (const LoadIssue& i : issues) err << "  " << i.ToString() << "\n";
     return 2;
   }
+  // The local ad kit's banners and placeholders and the sandbox store's question, on screen.
+  ServiceOverlay::Install(engine.world());
 
   bool paced = invisible || SDL_GL_GetSwapInterval() != 0;
   Uint64 last = SDL_GetPerformanceCounter();
