@@ -32,7 +32,7 @@ class RequiredItemScript : public Behaviour {
   bool playerInBound = false;
   float timeToDeactivateAfter = 0.f;  // length of one idle bubble cycle
   Ref<GameObject> thinkBubble;
-  Ref<MeshRenderer> psr;  // draws the bubble's picture of the wanted item
+  Ref<ParticleRenderer> psr;  // draws the bubble's picture of the wanted item
   std::string burgerTexture, cashTexture, boneTexture, footballTexture, potionTexture;
   bool canShake = false;
 
