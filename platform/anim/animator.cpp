@@ -1,11 +1,16 @@
 // Animation controller parameters.
 #include "platform/anim/animator.h"
 
+#include "platform/anim/tweens.h"
+
 namespace hp {
 
 void Animator::SetTrigger(const std::string& name) {
   triggers_[name] = true;
   ++triggerCounts_[name];
+  // A trigger plays the object's prepared tweens of the same name: how a button's "Shake" or a
+  // hand's "Hand No Animation" shows on screen.
+  if (auto* tweens = gameObject().GetComponent<Tweens>(); tweens && tweens->Has(name)) tweens->Restart(name);
 }
 void Animator::ResetTrigger(const std::string& name) { triggers_[name] = false; }
 bool Animator::ConsumeTrigger(const std::string& name) {

@@ -153,6 +153,10 @@ void Tween::Describe(ClassInfo<Tween>& c) {
   c.Field("onComplete", &Tween::onComplete);
 }
 
+bool Tweens::Has(const std::string& id) const {
+  return std::any_of(tweens.begin(), tweens.end(), [&](const Tween& t) { return t.id == id; });
+}
+
 bool Tweens::HasId(const std::string& id) const {
   for (const Tween& t : tweens)
     if (t.id == id) return true;

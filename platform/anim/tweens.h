@@ -69,6 +69,7 @@ class Tweens : public Behaviour {
   void Play(const std::string& id);
   void Pause(const std::string& id);
   int RestartCount(const std::string& id) const;  // Restart calls so far, tweens or not
+  bool Has(const std::string& id) const;           // some tween carries the id (asked quietly)
   bool IsPlaying(const std::string& id) const;    // some tween with that id runs (or waits its delay)
 
   // Moves this object's running tweens on by `dt` seconds; the tween system calls it each frame.
