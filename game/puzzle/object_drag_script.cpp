@@ -50,6 +50,25 @@ glm::vec3 PointerScreen() {
   return {m.x, m.y, 0.f};
 }
 
+// At the press: where the piece shows on the screen (its depth in z) and how far from that the
+// finger took hold, so that the same point of the piece stays under the finger.
+void TakeGrip(const glm::vec3& piece, glm::vec3& dist, float& posX, float& posY, float& posZ) {
+  const glm::vec3 m = PointerScreen();
+  if (Camera* cam = Camera::main()) dist = cam->WorldToScreenPoint(piece);
+  posX = m.x - dist.x;
+  posY = m.y - dist.y;
+  posZ = m.z - dist.z;
+}
+
+// While dragging: the world point under the finger, at the piece's depth at the press.
+bool FingerPoint(float posX, float posY, float posZ, glm::vec3& out) {
+  Camera* cam = Camera::main();
+  if (!cam) return false;
+  const glm::vec3 m = PointerScreen();
+  out = cam->ScreenToWorldPoint({m.x - posX, m.y - posY, m.z - posZ});
+  return true;
+}
+
 }  // namespace
 
 PlayerController* HeroByTag(const World& world) {
@@ -101,12 +120,7 @@ Material* ObjectDragScript::GlowMaterial() {
 
 void ObjectDragScript::OnPointerDown() {
   startPos = transform().position();
-  const glm::vec3 m = PointerScreen();
-  Camera* cam = Camera::main();
-  if (cam) dist = cam->WorldToScreenPoint(transform().position());
-  posX = m.x - dist.x;
-  posY = m.y - dist.y;
-  posZ = m.z - dist.z;
+  TakeGrip(startPos, dist, posX, posY, posZ);
   if (Rigidbody* body = rb.get()) body->drag = dragStart;
   glowStart = true;
   glowStop = false;
@@ -116,10 +130,7 @@ void ObjectDragScript::OnPointerDown() {
 
 void ObjectDragScript::OnPointerDrag() {
   if (PlayerController* hero = HeroByTag(gameObject().world())) hero->clickTime += hero->clickTimeIncrement;
-  Camera* cam = Camera::main();
-  if (!cam) return;
-  const glm::vec3 m = PointerScreen();
-  lastPos = cam->ScreenToWorldPoint({m.x - posX, m.y - posY, m.z - posZ});
+  if (!FingerPoint(posX, posY, posZ, lastPos)) return;
   const float t = speed * Time::deltaTime();
   // Each axis reads the position afresh, after the one before it moved the piece.
   if (alongX && LimitToTravel(lastPos.x, minVal, maxVal))
@@ -261,22 +272,14 @@ void TestingDrag::Start() { rb = gameObject().GetComponent<Rigidbody>(); }
 
 void TestingDrag::OnPointerDown() {
   startPos = transform().position();
-  const glm::vec3 m = PointerScreen();
-  Camera* cam = Camera::main();
-  if (cam) dist = cam->WorldToScreenPoint(transform().position());
-  posX = m.x - dist.x;
-  posY = m.y - dist.y;
-  posZ = m.z - dist.z;
+  TakeGrip(startPos, dist, posX, posY, posZ);
   if (Rigidbody* body = rb.get()) body->drag = dragStart;
   if (PlayerController::instance)
     if (PlayerController* hero = HeroByTag(gameObject().world())) hero->cannotRotate = true;
 }
 
 void TestingDrag::OnPointerDrag() {
-  Camera* cam = Camera::main();
-  if (!cam) return;
-  const glm::vec3 m = PointerScreen();
-  lastPos = cam->ScreenToWorldPoint({m.x - posX, m.y - posY, m.z - posZ});
+  if (!FingerPoint(posX, posY, posZ, lastPos)) return;
   const float t = speed * Time::deltaTime();
   if (alongX) transform().SetPosition(MoveToward(transform().position(), {lastPos.x, startPos.y, startPos.z}, t));
   if (alongY) transform().SetPosition(MoveToward(transform().position(), {startPos.x, lastPos.y, startPos.z}, t));
