@@ -2,16 +2,23 @@
 #include "platform/anim/animator.h"
 
 #include "platform/anim/tweens.h"
+#include "platform/core/time.h"
 
 namespace hp {
 
 void Animator::SetTrigger(const std::string& name) {
   triggers_[name] = true;
   ++triggerCounts_[name];
+  triggerTimes_[name] = Time::timeExact();
   // A trigger plays the object's prepared tweens of the same name: how a button's "Shake" or a
   // hand's "Hand No Animation" shows on screen.
   if (auto* tweens = gameObject().GetComponent<Tweens>(); tweens && tweens->Has(name)) tweens->Restart(name);
 }
+float Animator::SecondsSinceTrigger(const std::string& name) const {
+  auto it = triggerTimes_.find(name);
+  return it == triggerTimes_.end() ? -1.f : static_cast<float>(Time::timeExact() - it->second);
+}
+
 void Animator::ResetTrigger(const std::string& name) { triggers_[name] = false; }
 bool Animator::ConsumeTrigger(const std::string& name) {
   auto it = triggers_.find(name);

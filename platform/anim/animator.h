@@ -19,6 +19,9 @@ class Animator : public Behaviour {
   bool ConsumeTrigger(const std::string& name);
   bool IsTriggerSet(const std::string& name) const;
   int TriggerCount(const std::string& name) const;  // SetTrigger calls so far
+  // Game seconds since the trigger was last set; a negative value when it never was. The
+  // renderer plays a trigger's motion (a kiss, a hop) from this.
+  float SecondsSinceTrigger(const std::string& name) const;
   void SetFloat(const std::string& name, float value) { floats_[name] = value; }
   float GetFloat(const std::string& name) const;
   void SetBool(const std::string& name, bool value) { bools_[name] = value; }
@@ -38,6 +41,7 @@ class Animator : public Behaviour {
  private:
   std::map<std::string, bool> triggers_;
   std::map<std::string, int> triggerCounts_;
+  std::map<std::string, double> triggerTimes_;
   std::map<std::string, float> floats_;
   std::map<std::string, bool> bools_;
   std::map<std::string, int> ints_;

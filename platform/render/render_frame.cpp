@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
+#include <string>
 
+#include "platform/anim/animator.h"
 #include "platform/core/screen.h"
+#include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/scene/world.h"
@@ -38,8 +42,44 @@ void PushRenderItem(std::vector<RenderItem>& out, const GameObject& g, const std
   out.push_back(std::move(item));
 }
 
-// A character's model: body, head and eyes standing on the object's origin, facing its forward,
-// as tall as its capsule collider reaches (the collider is what the level maker sized).
+// How a character moves, from its animation parameters: a breath at rest, a bob, a lean and
+// stepping feet while it walks ("Forward"), a sideways lean into a turn ("Turn"), and a lean in
+// with a little hop for a kiss. Game time drives it, so a paused game stands still.
+struct FigurePose {
+  float bob = 0.f;        // the body's lift, in units of its height
+  float breath = 1.f;     // the body's girth scale
+  float leanForward = 0;  // degrees
+  float leanSide = 0;     // degrees
+  float step = 0.f;       // -1..1: where the feet are in the walking cycle
+  float stride = 0.f;     // how far the feet swing, in units of the figure's height
+};
+
+FigurePose PoseOf(const GameObject& g) {
+  FigurePose p;
+  const auto t = static_cast<float>(Time::timeExact());
+  // Each character breathes at its own moment, the same in every run.
+  const float seed = static_cast<float>(std::hash<std::string>{}(g.name) % 997u) * 0.37f;
+  p.breath = 1.f + 0.015f * std::sin(t * 2.2f + seed);
+  const Animator* anim = g.GetComponent<Animator>();
+  if (!anim) return p;
+  const float forward = std::clamp(anim->GetFloat("Forward"), 0.f, 1.f);
+  const float turn = std::clamp(anim->GetFloat("Turn"), -1.f, 1.f);
+  const float phase = t * 2.f * 3.14159265f / 0.45f;  // a step every 0.45 s
+  p.step = std::sin(phase);
+  p.stride = 0.09f * forward;
+  p.bob = 0.035f * forward * std::fabs(std::sin(phase));
+  p.leanForward = 7.f * forward;
+  p.leanSide = -6.f * turn;
+  if (const float since = anim->SecondsSinceTrigger("Kiss"); since >= 0.f && since < 2.5f) {
+    const float in = std::clamp(since / 0.4f, 0.f, 1.f) * std::clamp((2.5f - since) / 0.4f, 0.f, 1.f);
+    p.leanForward += 18.f * in;
+    p.bob += 0.05f * std::fabs(std::sin(since * 6.f)) * in;
+  }
+  return p;
+}
+
+// A character's model: body, head, eyes and feet standing on the object's origin, facing its
+// forward, as tall as its capsule collider reaches (the collider is what the level maker sized).
 void AppendFigure(std::vector<RenderItem>& out, const SkinnedMeshRenderer& r, const MaterialLibrary& lib) {
   const GameObject& g = r.gameObject();
   float top = 1.5f, radius = 0.25f;
@@ -53,18 +93,35 @@ void AppendFigure(std::vector<RenderItem>& out, const SkinnedMeshRenderer& r, co
   eye.color = glm::vec4(0.12f, 0.09f, 0.08f, face.color.a);
   eye.emission = glm::vec3(0.f);
   eye.shininess = 0.8f;
-  glm::mat4 base = g.transform().WorldMatrix();
+  ResolvedMaterial foot = body;
+  foot.color = glm::vec4(glm::vec3(body.color) * 0.55f, body.color.a);
+
+  const FigurePose pose = PoseOf(g);
+  const glm::mat4 feet = g.transform().WorldMatrix();
+  // The body leans about the feet, then lifts with the bob.
+  glm::mat4 base = glm::rotate(feet, glm::radians(pose.leanForward), glm::vec3(1.f, 0.f, 0.f));
+  base = glm::rotate(base, glm::radians(pose.leanSide), glm::vec3(0.f, 0.f, 1.f));
+  base = glm::translate(base, {0.f, pose.bob * top, 0.f});
   float bodyHeight = top * 0.66f, head = top * 0.4f;
   float width = radius * 2.f;
+  const float girth = width * pose.breath;
   // The capsule mesh is 0.5 across and 1 tall.
   PushRenderItem(
       out, g, r.mesh == "box" || !IsBuiltinMesh(r.mesh) ? "capsule" : r.mesh,
-      glm::scale(glm::translate(base, {0.f, bodyHeight * 0.5f, 0.f}), {width / 0.5f, bodyHeight, width / 0.5f}), body);
+      glm::scale(glm::translate(base, {0.f, bodyHeight * 0.5f, 0.f}), {girth / 0.5f, bodyHeight, girth / 0.5f}), body);
   glm::vec3 headCentre{0.f, top - head * 0.5f, 0.f};
   PushRenderItem(out, g, "sphere", glm::scale(glm::translate(base, headCentre), glm::vec3(head)), face);
   for (float side : {-1.f, 1.f}) {
     glm::vec3 at = headCentre + glm::vec3(side * head * 0.2f, head * 0.06f, head * 0.42f);
     PushRenderItem(out, g, "sphere", glm::scale(glm::translate(base, at), glm::vec3(head * 0.16f)), eye);
+  }
+  // Feet on the ground, swinging in turn as it walks.
+  for (float side : {-1.f, 1.f}) {
+    const float swing = side * pose.step * pose.stride * top;
+    const float lift = std::max(0.f, side * pose.step) * pose.stride * 0.5f * top;
+    glm::vec3 at{side * width * 0.28f, 0.04f * top + lift, swing + width * 0.1f};
+    PushRenderItem(out, g, "sphere",
+                   glm::scale(glm::translate(feet, at), glm::vec3(width * 0.42f, 0.08f * top, width * 0.6f)), foot);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/anim/animator.h"
 #include "platform/core/screen.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
@@ -188,6 +189,42 @@ TEST_F(RenderWalk, CharactersStandOnTheirOriginAsTallAsTheirCapsule) {
   EXPECT_NEAR(hi.y, 1.8f, 1e-3f);
   EXPECT_NEAR((lo.x + hi.x) * 0.5f, 3.f, 1e-3f);
   EXPECT_EQ(f.items[0].material.color, glm::vec4(0.2f, 0.8f, 0.2f, 1.f));  // the body wears material 0
+}
+
+// The figure moves with its animation parameters: still feet at rest, feet that swing apart in
+// turn while it walks, and a lean toward the partner for a kiss.
+TEST_F(RenderWalk, AFigureStepsWhileItWalksAndLeansInForAKiss) {
+  Scene& s = engine.NewScene();
+  GameObject* hero = Object(s, "Hero", {0.f, 0.f, 0.f});
+  hero->AddComponent<SkinnedMeshRenderer>()->materials = {Material{}, Material{}};
+  auto* anim = hero->AddComponent<Animator>();
+  auto* capsule = hero->AddComponent<CapsuleCollider>();
+  capsule->center = {0.f, 0.8f, 0.f};
+  capsule->height = 1.6f;
+  // Body, head, two eyes, then the two feet.
+  auto feetApart = [&] {
+    RenderFrame f = CollectRenderFrame(engine.world(), lib, 100, 100);
+    EXPECT_EQ(f.items.size(), 6u);
+    if (f.items.size() < 6) return 0.f;
+    return std::fabs(f.items[4].model[3].z - f.items[5].model[3].z);
+  };
+  auto headZ = [&] { return CollectRenderFrame(engine.world(), lib, 100, 100).items.at(1).model[3].z; };
+  engine.Seconds(0.1f);
+  EXPECT_LT(feetApart(), 1e-4f) << "at rest";
+  const float upright = headZ();
+  anim->SetFloat("Forward", 1.f);
+  float widest = 0.f;
+  for (int i = 0; i < 30; ++i) {
+    engine.Frame();
+    widest = std::max(widest, feetApart());
+  }
+  EXPECT_GT(widest, 0.1f) << "walking";
+  anim->SetFloat("Forward", 0.f);
+  anim->SetTrigger("Kiss");
+  engine.Seconds(0.6f);
+  EXPECT_GT(headZ(), upright + 0.1f) << "leaning in, forward being +z";
+  engine.Seconds(2.5f);
+  EXPECT_NEAR(headZ(), upright, 1e-3f) << "upright again";
 }
 
 }  // namespace
