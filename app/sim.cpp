@@ -181,6 +181,14 @@ class Runner {
     Component* component = nullptr;
     const TypeInfo* type = nullptr;
   };
+  // The collider a finger aims at for a target: the named one, the object's own, else the first
+  // below it.
+  static Collider* ColliderOf(const Resolved& r) {
+    Collider* collider = r.component ? dynamic_cast<Collider*>(r.component) : nullptr;
+    if (!collider) collider = r.object->GetComponent<Collider>();
+    if (!collider) collider = r.object->GetComponentInChildren<Collider>();
+    return collider;
+  }
   bool Resolve(const std::string& target, Resolved& r, std::string& error) {
     World& w = engine_->world();
     if (!target.empty() && target[0] == '/') {
@@ -361,9 +369,7 @@ class Runner {
       case StepKind::TapObject: {
         Resolved r;
         if (!Resolve(s.target, r, error)) return StepError(s, error);
-        Collider* collider = r.component ? dynamic_cast<Collider*>(r.component) : nullptr;
-        if (!collider) collider = r.object->GetComponent<Collider>();
-        if (!collider) collider = r.object->GetComponentInChildren<Collider>();
+        Collider* collider = ColliderOf(r);
         if (!collider) return StepError(s, r.object->Path() + " has no collider to tap");
         Camera* cam = Camera::main();
         if (!cam) return StepError(s, "no camera to tap through");
@@ -380,9 +386,7 @@ class Runner {
         // (or of its object), moved by the offset in world units, through the main camera.
         Resolved r;
         if (!Resolve(s.target, r, error)) return StepError(s, error);
-        Collider* collider = r.component ? dynamic_cast<Collider*>(r.component) : nullptr;
-        if (!collider) collider = r.object->GetComponent<Collider>();
-        if (!collider) collider = r.object->GetComponentInChildren<Collider>();
+        Collider* collider = ColliderOf(r);
         glm::vec3 at = collider ? collider->bounds().center : r.object->transform().position();
         if (s.value.is_array()) at += glm::vec3(s.value[0].get<float>(), s.value[1].get<float>(), s.value[2].get<float>());
         Camera* cam = Camera::main();

@@ -258,9 +258,11 @@ class LocalBannerView final : public BannerView {
   std::shared_ptr<LocalAdKit::Unit> unit_;
 };
 
-class LocalInterstitialAd final : public InterstitialAd {
+// What an interstitial and a rewarded ad do alike: load, say whether loaded, show full screen.
+template <class AdInterface>
+class LocalFullScreenAd : public AdInterface {
  public:
-  LocalInterstitialAd(std::weak_ptr<LocalAdKit::Core> core, std::shared_ptr<LocalAdKit::Unit> unit)
+  LocalFullScreenAd(std::weak_ptr<LocalAdKit::Core> core, std::shared_ptr<LocalAdKit::Unit> unit)
       : core_(std::move(core)), unit_(std::move(unit)) {}
   void LoadAd(const AdRequest&) override {
     if (auto core = core_.lock()) core->Load(*unit_);
@@ -270,15 +272,17 @@ class LocalInterstitialAd final : public InterstitialAd {
     if (auto core = core_.lock()) core->ShowFullScreen(unit_);
   }
 
- private:
+ protected:
   std::weak_ptr<LocalAdKit::Core> core_;
   std::shared_ptr<LocalAdKit::Unit> unit_;
 };
 
-class LocalRewardedAd final : public RewardedAd {
+using LocalInterstitialAd = LocalFullScreenAd<InterstitialAd>;
+
+class LocalRewardedAd final : public LocalFullScreenAd<RewardedAd> {
  public:
   LocalRewardedAd(std::weak_ptr<LocalAdKit::Core> core, std::shared_ptr<LocalAdKit::Unit> unit)
-      : core_(std::move(core)), unit_(std::move(unit)) {
+      : LocalFullScreenAd(std::move(core), std::move(unit)) {
     unit_->raiseReward = [this](const AdReward& r) { onUserEarnedReward.Raise(r); };
     unit_->raiseClosed = [this] { onAdClosed.Raise(); };
   }
@@ -286,17 +290,6 @@ class LocalRewardedAd final : public RewardedAd {
     unit_->raiseReward = nullptr;
     unit_->raiseClosed = nullptr;
   }
-  void LoadAd(const AdRequest&) override {
-    if (auto core = core_.lock()) core->Load(*unit_);
-  }
-  bool IsLoaded() const override { return !core_.expired() && unit_->load == LocalAdKit::Unit::Load::Loaded; }
-  void Show() override {
-    if (auto core = core_.lock()) core->ShowFullScreen(unit_);
-  }
-
- private:
-  std::weak_ptr<LocalAdKit::Core> core_;
-  std::shared_ptr<LocalAdKit::Unit> unit_;
 };
 
 }  // namespace
