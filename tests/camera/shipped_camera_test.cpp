@@ -1,5 +1,6 @@
-// The cameras of the shipped level scene: the gameplay rig orbits the selected level and puts
-// the main camera there, and a drag over the level turns it instead of sending the hero.
+// The cameras of the shipped level scene: the level's overview camera is shown first and hands
+// back to the gameplay rig, which orbits the selected level with the whole way in view and puts
+// the main camera there; a drag over the level turns it instead of sending the hero.
 #include <gtest/gtest.h>
 
 #include "game/camera/gameplay_camera_controller.h"
@@ -16,13 +17,23 @@ TEST_P(ShippedCameras, TheRigOrbitsTheLevelAndADragOverItTurnsTheView) {
   Screen::SetSize(1080, 1920);
   const int level = GetParam();
   LoadLevel(level);
+  const std::string root = "/Level " + std::to_string(level);
+  engine().Seconds(1.f);
+  CameraBrain* brain = CameraBrain::Current();
+  ASSERT_NE(brain, nullptr);
+  ASSERT_NE(brain->activeCamera(), nullptr);
+  EXPECT_EQ(brain->activeCamera()->gameObject().Path(), root + "/Cameras/Overview Camera");
+  ASSERT_NE(Camera::main(), nullptr);
+  EXPECT_LT(glm::distance(Camera::main()->transform().position(), brain->activeCamera()->Pose().position), 1e-4f)
+      << "the overview is on screen";
   ASSERT_TRUE(RunUntilLanded());
   engine().Seconds(5.f);  // past the level's overview time and the blend back
   GameplayCameraController* cams = GameplayCameraController::instance.get();
   ASSERT_NE(cams, nullptr);
   FreeLookCamera* rig = cams->freeLookCamera.get();
   ASSERT_NE(rig, nullptr);
-  const std::string root = "/Level " + std::to_string(level);
+  EXPECT_EQ(brain->activeCamera(), rig);
+  EXPECT_FALSE(brain->blending());
   EXPECT_EQ(rig->follow.get(), Find(root + "/Cameras"));
   EXPECT_FLOAT_EQ(rig->yAxis.value, cams->cameras[static_cast<std::size_t>(level)].yAxisRotation);
   Camera* main = Camera::main();
@@ -36,6 +47,16 @@ TEST_P(ShippedCameras, TheRigOrbitsTheLevelAndADragOverItTurnsTheView) {
   EXPECT_LT(onScreen.x, 1080.f);
   EXPECT_GT(onScreen.y, 0.f);
   EXPECT_LT(onScreen.y, 1920.f);
+  // The whole way is in the picture, clear of the screen's edges: the hero where he starts and
+  // his partner at the goal.
+  for (const GameObject* end : {Find("/Hero"), Find(root + "/Goal")}) {
+    ASSERT_NE(end, nullptr);
+    const glm::vec3 p = main->WorldToScreenPoint(end->transform().position());
+    EXPECT_GT(p.x, 40.f) << end->Path();
+    EXPECT_LT(p.x, 1040.f) << end->Path();
+    EXPECT_GT(p.y, 200.f) << end->Path();
+    EXPECT_LT(p.y, 1700.f) << end->Path();
+  }
 
   const float x0 = rig->xAxis.value;
   // Low on the screen, over the near tiles: clear of the pieces, which a press would take.
@@ -52,7 +73,7 @@ TEST_P(ShippedCameras, TheRigOrbitsTheLevelAndADragOverItTurnsTheView) {
   EXPECT_FALSE(agent()->hasPath()) << "a drag is not a tap";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedCameras, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedCameras, ::testing::Values(1, 2, 3, 4, 5, 6));
 
 }  // namespace
 }  // namespace hp::test
