@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   shotCmd->add_option("--level", shot.sim.level, "Level number set before any hook reads it");
   shotCmd->add_option("--frames", shotFrames, "Frames to run (default 240), or to run after the script")
       ->check(CLI::NonNegativeNumber);
+  shotCmd->add_option("--at", shot.at, "Take the picture at this many seconds of game time (cuts the script there)");
   shotCmd->add_option("--script", shot.scriptPath, "Script to run first (as the sim runs it), or - for standard input");
   shotCmd->add_option("--size", shotSize, "Picture size WxH (default 540x960)");
   shotCmd->add_option("--out", shot.out, "The PNG file to write")->required();

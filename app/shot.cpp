@@ -1,6 +1,8 @@
 // heartpath shot.
 #include "app/shot.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -15,6 +17,14 @@ namespace hp {
 int RunShot(const ShotOptions& options, std::ostream& err) {
   if (options.out.empty()) {
     err << "heartpath shot: --out FILE.png is required\n";
+    return 2;
+  }
+  if (options.at && options.frames) {
+    err << "heartpath shot: give --at or --frames, not both\n";
+    return 2;
+  }
+  if (options.at && !(*options.at > 0.0 && *options.at < 24.0 * 3600.0)) {
+    err << "heartpath shot: --at takes seconds of game time, more than 0\n";
     return 2;
   }
   std::string script;
@@ -32,7 +42,7 @@ int RunShot(const ShotOptions& options, std::ostream& err) {
     }
     script = text.str();
     if (options.frames) script += "\nframes " + std::to_string(*options.frames) + "\n";
-  } else {
+  } else if (!options.at) {
     script = "frames " + std::to_string(options.frames.value_or(kShotDefaultFrames)) + "\n";
   }
 
@@ -50,6 +60,7 @@ int RunShot(const ShotOptions& options, std::ostream& err) {
   sim::SimOptions so = options.sim;
   so.screenWidth = options.width;
   so.screenHeight = options.height;
+  if (options.at) so.stopAtFrame = std::max<long long>(1, std::llround(*options.at * 60.0));
   bool wrote = false;
   std::string writeError;
   so.onEngineReady = [&](Engine& engine) { window.AttachTo(engine); };

@@ -91,9 +91,11 @@ class Runner {
         status_ = 2;
       } else {
         for (const Step& s : script.steps) {
+          if (StopReached()) break;
           RunStep(s);
           if (status_ == 2) break;
         }
+        if (status_ != 2 && options_.stopAtFrame) Frames(*options_.stopAtFrame - framesRun_);
         if (status_ != 2 && options_.afterScript) options_.afterScript(engine);
       }
       engine.scenes().onBuilt = nullptr;
@@ -162,8 +164,12 @@ class Runner {
   }
 
   void Frames(long long n) {
-    for (long long i = 0; i < n && status_ != 2; ++i) engine_->Step(1.f / 60.f);
+    for (long long i = 0; i < n && status_ != 2 && !StopReached(); ++i) {
+      engine_->Step(1.f / 60.f);
+      ++framesRun_;
+    }
   }
+  bool StopReached() const { return options_.stopAtFrame && framesRun_ >= *options_.stopAtFrame; }
 
   void StepError(const Step& s, const std::string& message) {
     Emit("error", {{"line", s.line}, {"step", s.text}, {"message", message}});
@@ -468,6 +474,7 @@ class Runner {
   std::ostream& out_;
   Engine* engine_ = nullptr;
   int status_ = 0;
+  long long framesRun_ = 0;  // frames stepped since the scene loaded
   std::vector<json> events_;
 };
 

@@ -25,6 +25,10 @@ struct SimOptions {
   bool storeDeclines = false;  // --store decline: the sandbox store declines every purchase
   int screenWidth = 1080;
   int screenHeight = 1920;
+  // The run ends after this many frames from the scene's start, wherever the script is then (its
+  // later steps are left out; a wait is cut short), and runs frames up to it when the script ends
+  // sooner. Unset: the script decides.
+  std::optional<long long> stopAtFrame;
   // For tools built on the sim (heartpath shot): called once the engine exists, before the scene
   // loads, and after the last step while the scene is still loaded (not after a step that could
   // not run).

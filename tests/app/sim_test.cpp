@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "app/sim_script.h"
 #include "app/validate.h"
 #include "platform/core/engine.h"
+#include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "tests/support/temp_dir.h"
 
@@ -77,9 +79,12 @@ struct Sim : ::testing::Test {
   }
   void Write(const std::string& rel, const std::string& text) { std::ofstream(root / "assets" / rel) << text; }
 
-  int Run(const std::string& script, const std::string& scene = "First") {
+  int Run(const std::string& script, const std::string& scene = "First", std::optional<long long> stopAt = {}) {
     sim::SimOptions o;
     o.scene = scene;
+    o.stopAtFrame = stopAt;
+    o.afterScript = [this](Engine&) { framesAtEnd = static_cast<long long>(Time::frameCount()) - framesAtStart; };
+    o.onEngineReady = [this](Engine&) { framesAtStart = static_cast<long long>(Time::frameCount()); };
     o.assetsDir = root / "assets";
     o.dataDir = root / "data";
     std::istringstream in(script);
@@ -100,6 +105,7 @@ struct Sim : ::testing::Test {
   test::TempDir temp;
   fs::path root = temp.path();
   std::vector<json> lines;
+  long long framesAtStart = 0, framesAtEnd = -1;
 };
 
 TEST_F(Sim, StepsActOnTheGameAndExpectationsHold) {
@@ -143,6 +149,20 @@ dump prefs
     EXPECT_TRUE(l.contains("frame") && l.contains("time") && l.contains("type")) << l.dump();
   }
   EXPECT_EQ(lines.back()["frame"], 32);  // 2 frames + 30 for half a second
+}
+
+// A run cut at a frame (what `heartpath shot --at` takes its picture at): the script stops there,
+// mid-wait if need be, and what comes after never runs; a script that ends sooner is followed by
+// frames up to it.
+TEST_F(Sim, ARunStoppedAtAFrameEndsThereWhateverTheScriptHasLeft) {
+  const std::string script = "frames 10\ncall SimProbe.Bump\nwait 1\ncall SimProbe.Bump\nexpect SimProbe.count 1\n";
+  EXPECT_EQ(Run(script), 1) << "uncut, the last expectation fails";
+  EXPECT_EQ(framesAtEnd, 70);
+  EXPECT_EQ(Run(script, "First", 40), 0);
+  EXPECT_EQ(framesAtEnd, 40);
+  EXPECT_TRUE(Of("expect").empty());
+  EXPECT_EQ(Run("frames 5\n", "First", 30), 0);
+  EXPECT_EQ(framesAtEnd, 30);
 }
 
 TEST_F(Sim, AFailedExpectationExitsOneAndTheRunGoesOn) {
