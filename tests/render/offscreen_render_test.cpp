@@ -4,6 +4,10 @@
 
 #include <set>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "app/game_start.h"
 #include "app/sdl_window.h"
 #include "platform/core/screen.h"
@@ -17,6 +21,17 @@ namespace {
 
 constexpr int kShotWidth = 180, kShotHeight = 320;
 
+// Mesa's EGL and driver start-up keep allocations until the process ends, which LeakSanitizer
+// would report as leaks of the test; under the sanitizers these tests run with leak checks off
+// for what they allocate (the address and undefined-behaviour checks stay on).
+#if defined(__SANITIZE_ADDRESS__)
+using GlLeaksIgnored = __lsan::ScopedDisabler;
+#else
+struct GlLeaksIgnored {
+  GlLeaksIgnored() {}  // a scope marker, as the sanitizer's disabler is
+};
+#endif
+
 struct ShotRgba {
   int r, g, b;
 };
@@ -29,12 +44,7 @@ int ShotColourDistance(ShotRgba a, ShotRgba b) {
 }
 
 TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
-#if defined(__SANITIZE_ADDRESS__)
-  // SDL 2.26's EGL start-up reads a stale pointer under AddressSanitizer (inside
-  // SDL_CreateWindow, before any of our code), and Mesa's driver leaks at exit; the normal build
-  // runs this test.
-  GTEST_SKIP() << "not under AddressSanitizer: SDL's offscreen EGL start-up crashes there";
-#endif
+  GlLeaksIgnored leaksIgnored;
   if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
   SdlWindow window;
   WindowOptions wo;
@@ -125,9 +135,7 @@ TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
 
 // The phones' path: the same shaders under GLSL ES 3.00, on an OpenGL ES 3.0 context.
 TEST(OffscreenRender, TheSameShadersRunOnOpenGlEs) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "not under AddressSanitizer: SDL's offscreen EGL start-up crashes there";
-#endif
+  GlLeaksIgnored leaksIgnored;
   if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
   SdlWindow window;
   WindowOptions wo;
