@@ -36,7 +36,7 @@ class Panel : public Image {
  public:
   Panel() {
     sprite = "RoundedRect";
-    color = {1.f, 0.98f, 0.95f, 0.96f};
+    color = {1.f, 0.98f, 0.95f, 1.f};  // opaque: the level must not ghost through a card
   }
   static void Describe(ClassInfo<Panel>& c) { c.Base<Image>(); }
 };
