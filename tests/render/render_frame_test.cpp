@@ -201,11 +201,11 @@ TEST_F(RenderWalk, AFigureStepsWhileItWalksAndLeansInForAKiss) {
   auto* capsule = hero->AddComponent<CapsuleCollider>();
   capsule->center = {0.f, 0.8f, 0.f};
   capsule->height = 1.6f;
-  // Body, head, two eyes, then the two feet.
+  // Body, head, two eyes, the two feet, then the two arms.
   auto feetApart = [&] {
     RenderFrame f = CollectRenderFrame(engine.world(), lib, 100, 100);
-    EXPECT_EQ(f.items.size(), 6u);
-    if (f.items.size() < 6) return 0.f;
+    EXPECT_EQ(f.items.size(), 8u);
+    if (f.items.size() < 8) return 0.f;
     return std::fabs(f.items[4].model[3].z - f.items[5].model[3].z);
   };
   auto headZ = [&] { return CollectRenderFrame(engine.world(), lib, 100, 100).items.at(1).model[3].z; };
