@@ -388,6 +388,7 @@ RenderFrame CollectRenderFrame(const World& world, const MaterialLibrary& lib, i
       b.position = glm::vec3(pop->scaleAbout * glm::vec4(b.position, 1.f));
       b.size *= pop->scale;
     }
+    if (b.size <= 0.f) return;  // scaled to nothing (a badge that has shrunk away)
     b.material = p.materials.empty() ? lib.Resolve(Material{}) : lib.Resolve(p.materials[0]);
     f.billboards.push_back(std::move(b));
   };
