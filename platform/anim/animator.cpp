@@ -38,6 +38,14 @@ float Animator::GetFloat(const std::string& name) const {
   auto it = floats_.find(name);
   return it == floats_.end() ? 0.f : it->second;
 }
+void Animator::SetBool(const std::string& name, bool value) {
+  bools_[name] = value;
+  boolTimes_[name] = Time::timeExact();
+}
+float Animator::SecondsSinceBool(const std::string& name) const {
+  auto it = boolTimes_.find(name);
+  return it == boolTimes_.end() ? -1.f : static_cast<float>(Time::timeExact() - it->second);
+}
 bool Animator::GetBool(const std::string& name) const {
   auto it = bools_.find(name);
   return it != bools_.end() && it->second;

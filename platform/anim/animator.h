@@ -24,8 +24,10 @@ class Animator : public Behaviour {
   float SecondsSinceTrigger(const std::string& name) const;
   void SetFloat(const std::string& name, float value) { floats_[name] = value; }
   float GetFloat(const std::string& name) const;
-  void SetBool(const std::string& name, bool value) { bools_[name] = value; }
+  void SetBool(const std::string& name, bool value);
   bool GetBool(const std::string& name) const;
+  // Game seconds since SetBool last set the bool; negative when it has only its start value.
+  float SecondsSinceBool(const std::string& name) const;
   void SetInteger(const std::string& name, int value) { ints_[name] = value; }
   int GetInteger(const std::string& name) const;
 
@@ -34,6 +36,9 @@ class Animator : public Behaviour {
     c.Field("controller", &Animator::controller);
     // How often each trigger has been set, for checks from the sim: "triggerCounts.Kiss".
     c.Field("triggerCounts", &Animator::triggerCounts_);
+    // Bool parameters with their start values, as the controller begins: a story character's
+    // "Talk" is on from the start.
+    c.Field("bools", &Animator::bools_);
     c.Operation("SetTrigger", &Animator::SetTrigger);
     c.Operation("ResetTrigger", &Animator::ResetTrigger);
   }
@@ -44,6 +49,7 @@ class Animator : public Behaviour {
   std::map<std::string, double> triggerTimes_;
   std::map<std::string, float> floats_;
   std::map<std::string, bool> bools_;
+  std::map<std::string, double> boolTimes_;
   std::map<std::string, int> ints_;
 };
 

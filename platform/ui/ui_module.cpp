@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/screen.h"
 #include "platform/input/input.h"
+#include "platform/render/components.h"
 #include "platform/render/ui_overlay.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
@@ -199,11 +200,36 @@ void UiModule::PointerPhase() {
 const UiDrawList& UiModule::drawList() {
   Layout();
   drawList_.Clear();
+  DrawWorldLabels(drawList_);
   for (const Node& n : nodes_) {
     DrawImage(n, drawList_);
     DrawText(n, drawList_);
   }
   return drawList_;
+}
+
+// A label with no canvas above it stands in the level: centred on the screen point of its
+// object, `fontSize` pixels of the 1080 by 1920 reference screen times the object's largest world
+// scale (so a badge that pops scales its label too), unwrapped, hidden behind the camera.
+void UiModule::DrawWorldLabels(UiDrawList& out) {
+  Camera* cam = Camera::main();
+  if (!cam || !cam->isActiveAndEnabled()) return;
+  const float pixels = std::min(static_cast<float>(Screen::width()) / 1080.f, static_cast<float>(Screen::height()) / 1920.f);
+  for (Component* c : engine_.world().FindComponents(TypeRegistry::Get<Text>(), false)) {
+    auto* text = static_cast<Text*>(c);
+    if (!text->enabled()) continue;
+    GameObject& g = text->gameObject();
+    if (index_.count(&g)) continue;  // on a canvas
+    bool underCanvas = false;
+    for (GameObject* p = &g; p && !underCanvas; p = p->parent()) underCanvas = p->GetComponent<Canvas>() != nullptr;
+    if (underCanvas) continue;  // on a canvas that is switched off
+    const glm::mat4 m = g.transform().WorldMatrix();
+    const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    const glm::vec3 at = cam->WorldToScreenPoint(g.transform().position());
+    if (at.z <= cam->nearClip || scale * pixels * text->fontSize < 1.f) continue;
+    const float width = static_cast<float>(Screen::width()) * 2.f, height = text->fontSize * pixels * scale * 2.f;
+    DrawText({&g, {at.x - width * 0.5f, at.y - height * 0.5f, width, height}, pixels * scale, 0}, out);
+  }
 }
 
 void UiModule::DrawImage(const Node& n, UiDrawList& out) {

@@ -60,6 +60,8 @@ class UiModule {
                       float canvasHeight, int canvasNode);
   void DrawImage(const Node& node, UiDrawList& out);
   void DrawText(const Node& node, UiDrawList& out);
+  // Labels in the level rather than on a canvas (a pickup badge's "+1"), under the UI.
+  void DrawWorldLabels(UiDrawList& out);
   bool TakesPresses(const GameObject& object) const;
 
   Engine& engine_;

@@ -3,6 +3,8 @@
 
 #include "game/characters/player_move.h"
 #include "game/characters/temp_character_changer.h"
+#include "platform/render/material_library.h"
+#include "platform/render/render_frame.h"
 #include "tests/characters/character_fixture.h"
 
 namespace hp::test {
@@ -307,6 +309,37 @@ TEST_F(CharactersModelChanger, ChangeGirlSetsTheModelsHeightByItsIndex) {
     EXPECT_FLOAT_EQ(root->transform().position().z, 2.f);
   }
   EXPECT_FALSE(bows[0]->activeSelf()) << "the old entry's accessory goes with it";
+}
+
+// Each model is a figure in its own colours: what is drawn after a change is the model switched
+// in, and nothing of the one switched off.
+TEST_F(CharactersModelChanger, TheModelSwitchedInIsTheFigureDrawnInItsOwnColours) {
+  ThreeEach();
+  auto colourOf = [](GameObject* model) {
+    const float k = static_cast<float>(model->name.back() - '0');
+    return glm::vec4(0.2f + 0.3f * k, 0.3f, model->name[0] == 'H' ? 0.9f : 0.4f, 1.f);
+  };
+  for (GameObject* model : heroModels) model->AddComponent<SkinnedMeshRenderer>()->materials[0].color = colourOf(model);
+  for (GameObject* model : girls) model->AddComponent<SkinnedMeshRenderer>()->materials[0].color = colourOf(model);
+  MaterialLibrary lib;
+  // The models whose bodies are drawn, each checked for its colour.
+  auto drawn = [&] {
+    std::vector<std::string> bodies;
+    for (const RenderItem& item : CollectRenderFrame(engine().world(), lib, 100, 100).items)
+      if (item.mesh == "capsule" && std::find(bodies.begin(), bodies.end(), item.object->name) == bodies.end()) {
+        bodies.push_back(item.object->name);
+        EXPECT_EQ(item.material.color, colourOf(const_cast<GameObject*>(item.object))) << item.object->name;
+      }
+    std::sort(bodies.begin(), bodies.end());
+    return bodies;
+  };
+  engine().Frame();
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"Girl 0", "Hero 0"}));
+  changer->ChangePlayer();
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"Girl 0", "Hero 1"}));
+  changer->ChangeGirl();
+  changer->ChangeGirl();
+  EXPECT_EQ(drawn(), (std::vector<std::string>{"Girl 2", "Hero 1"}));
 }
 
 TEST_F(CharactersModelChanger, KeysPAndGChangeOnRelease) {

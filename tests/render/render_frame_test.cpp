@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "platform/anim/animator.h"
+#include "platform/anim/pop.h"
 #include "platform/core/screen.h"
+#include "platform/core/time.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/render/material_library.h"
@@ -201,11 +204,11 @@ TEST_F(RenderWalk, AFigureStepsWhileItWalksAndLeansInForAKiss) {
   auto* capsule = hero->AddComponent<CapsuleCollider>();
   capsule->center = {0.f, 0.8f, 0.f};
   capsule->height = 1.6f;
-  // Body, head, two eyes, then the two feet.
+  // Body, head, two eyes, the two feet, then the two arms.
   auto feetApart = [&] {
     RenderFrame f = CollectRenderFrame(engine.world(), lib, 100, 100);
-    EXPECT_EQ(f.items.size(), 6u);
-    if (f.items.size() < 6) return 0.f;
+    EXPECT_EQ(f.items.size(), 8u);
+    if (f.items.size() < 8) return 0.f;
     return std::fabs(f.items[4].model[3].z - f.items[5].model[3].z);
   };
   auto headZ = [&] { return CollectRenderFrame(engine.world(), lib, 100, 100).items.at(1).model[3].z; };
@@ -225,6 +228,165 @@ TEST_F(RenderWalk, AFigureStepsWhileItWalksAndLeansInForAKiss) {
   EXPECT_GT(headZ(), upright + 0.1f) << "leaning in, forward being +z";
   engine.Seconds(2.5f);
   EXPECT_NEAR(headZ(), upright, 1e-3f) << "upright again";
+}
+
+// Talking: a story character whose "Talk" is on opens and shuts a mouth, nods and gestures; a
+// "Stop Talk" set after it ends that within a moment, and setting "Talk" again starts it anew.
+TEST_F(RenderWalk, AFigureTalksUntilStopTalkAndAgainWhenToldTo) {
+  Scene& s = engine.NewScene();
+  GameObject* bunny = Object(s, "Bunny", {0.f, 0.f, 0.f});
+  bunny->AddComponent<SkinnedMeshRenderer>()->materials = {Material{}, Material{}};
+  auto* anim = bunny->AddComponent<Animator>();
+  engine.Frame();
+  const RenderFrame still = CollectRenderFrame(engine.world(), lib, 100, 100);
+  ASSERT_EQ(still.items.size(), 8u);  // no mouth while quiet
+  // Over one phrase: how often a mouth shows, and how far the head and a hand move from rest.
+  struct Seen {
+    int mouthFrames = 0;
+    float head = 0.f, hand = 0.f;
+  };
+  auto watch = [&](float seconds) {
+    Seen seen;
+    for (int i = 0; i < static_cast<int>(seconds * 60.f); ++i) {
+      engine.Frame();
+      RenderFrame f = CollectRenderFrame(engine.world(), lib, 100, 100);
+      if (f.items.size() == 9u) ++seen.mouthFrames;
+      if (f.items.size() < 8u) continue;
+      seen.head = std::max(seen.head, glm::distance(glm::vec3(f.items[1].model[3]), glm::vec3(still.items[1].model[3])));
+      for (int arm : {6, 7})
+        seen.hand =
+            std::max(seen.hand, glm::distance(glm::vec3(f.items[arm].model[3]), glm::vec3(still.items[arm].model[3])));
+    }
+    return seen;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool talking;
+  } steps[] = {
+      {"quiet at first", [] {}, false},
+      {"talking", [&] { anim->SetBool("Talk", true); }, true},
+      {"stopped", [&] { anim->SetTrigger("Stop Talk"); }, false},
+      {"a later Stop Talk changes nothing", [&] { anim->SetTrigger("Stop Talk"); }, false},
+      {"told to talk again", [&] { anim->SetBool("Talk", true); }, true},
+      {"Talk switched off", [&] { anim->SetBool("Talk", false); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    engine.Seconds(0.5f);  // past the fade in or out
+    const Seen seen = watch(3.2f);
+    if (step.talking) {
+      EXPECT_GT(seen.mouthFrames, 60);
+      EXPECT_GT(seen.head, 0.05f);
+      EXPECT_GT(seen.hand, 0.15f);
+    } else {
+      EXPECT_EQ(seen.mouthFrames, 0);
+      EXPECT_LT(seen.head, 1e-4f);
+      EXPECT_LT(seen.hand, 0.01f);  // the breath alone
+    }
+  }
+}
+
+// A think bubble pops: shown, it grows from nothing past its size and settles; hidden, it is
+// still drawn while it shrinks away, with the picture below it, and then it is gone. A pause
+// holds it where it is; the object's own transform never changes.
+TEST_F(RenderWalk, APoppingObjectGrowsPastItsSizeSettlesAndShrinksAwayWhenHidden) {
+  Scene& s = engine.NewScene();
+  GameObject* bubble = Object(s, "Bubble", {1.f, 2.f, 0.f});
+  bubble->SetActive(false);  // as a scene file has it: hidden until the game shows it
+  bubble->transform().localScale = glm::vec3(0.5f);
+  Renderer(bubble, "sphere", "Grass Tile");
+  GameObject* picture = Object(s, "Picture", {0.f, 0.f, -1.f}, bubble);
+  picture->AddComponent<ParticleRenderer>()->size = 1.f;
+  auto* pop = bubble->AddComponent<PopInOut>();
+  engine.Frame();
+  // The bubble's drawn size (its x axis) and its picture's, none when not drawn.
+  auto drawn = [&] {
+    RenderFrame f = CollectRenderFrame(engine.world(), lib, 100, 100);
+    EXPECT_LE(f.items.size(), 1u);
+    EXPECT_EQ(f.items.size(), f.billboards.size());
+    if (f.items.empty() || f.billboards.empty()) return glm::vec2(0.f);
+    EXPECT_NEAR(f.items[0].model[3].x, 1.f, 1e-4f) << "scaled about its own origin";
+    return glm::vec2(glm::length(glm::vec3(f.items[0].model[0])), f.billboards[0].size);
+  };
+  EXPECT_EQ(drawn(), glm::vec2(0.f)) << "never shown";
+
+  bubble->SetActive(true);
+  std::vector<float> sizes;
+  for (int i = 0; i < 30; ++i) {
+    engine.Frame();
+    const glm::vec2 d = drawn();
+    EXPECT_NEAR(d.y, d.x, 1e-4f) << "the picture pops with the bubble";
+    sizes.push_back(d.x);
+  }
+  EXPECT_LT(sizes.front(), 0.25f) << "starts small";
+  EXPECT_GT(*std::max_element(sizes.begin(), sizes.end()), 0.52f) << "overshoots";
+  EXPECT_NEAR(sizes.back(), 0.5f, 1e-5f) << "settles at its size";
+  EXPECT_EQ(bubble->transform().localScale, glm::vec3(0.5f));
+
+  bubble->SetActive(false);
+  EXPECT_NEAR(drawn().x, 0.5f, 1e-3f) << "still there the moment it is hidden";
+  engine.Frame(4);
+  const float shrinking = drawn().x;
+  EXPECT_GT(shrinking, 0.f);
+  Time::SetTimeScale(0.f);
+  engine.Frame(30);
+  EXPECT_EQ(drawn().x, shrinking) << "a pause holds it";
+  Time::SetTimeScale(1.f);
+  engine.Frame(4);
+  EXPECT_LT(drawn().x, shrinking);
+  engine.Seconds(pop->hideSeconds);
+  EXPECT_EQ(drawn(), glm::vec2(0.f)) << "gone";
+}
+
+// A model that a character change switches in sits below its character: it is drawn in its own
+// colours, as tall as the character's capsule, moving with the character's animation and
+// dissolving with the character's spawn, and the character's own figure steps aside for it.
+TEST_F(RenderWalk, AModelBelowItsCharacterWearsItsLookAndTakesTheCharactersSizeAndMotion) {
+  Scene& s = engine.NewScene();
+  GameObject* hero = Object(s, "Hero", {0.f, 0.f, 0.f});
+  auto* own = hero->AddComponent<SkinnedMeshRenderer>();
+  own->materials = {Material{}, Material{}};
+  own->materials[0].SetFloat("_TimeOffs", 0.6f);
+  auto* anim = hero->AddComponent<Animator>();
+  auto* capsule = hero->AddComponent<CapsuleCollider>();
+  capsule->center = {0.f, 1.f, 0.f};
+  capsule->height = 2.f;
+  GameObject* model = Object(s, "Knight", {}, hero);
+  auto* worn = model->AddComponent<SkinnedMeshRenderer>();
+  worn->materials = {Material{}, Material{}};
+  worn->materials[0].name = "Grass Tile";
+  model->SetActive(false);
+  engine.Frame();
+
+  auto frame = [&] { return CollectRenderFrame(engine.world(), lib, 100, 100); };
+  RenderFrame f = frame();
+  ASSERT_FALSE(f.items.empty());
+  EXPECT_EQ(f.items[0].object, hero) << "no model on: the character's own figure";
+
+  model->SetActive(true);
+  f = frame();
+  ASSERT_EQ(f.items.size(), 8u);
+  float top = -1e9f;
+  for (const RenderItem& item : f.items) {
+    EXPECT_EQ(item.object, model);
+    top = std::max(top, item.boundsMax.y);
+  }
+  EXPECT_EQ(f.items[0].material.color, glm::vec4(0.2f, 0.8f, 0.2f, 1.f));
+  EXPECT_NEAR(top, 2.f, 1e-3f) << "as tall as the character's capsule";
+  EXPECT_EQ(f.items[0].material.dissolve, 0.6f) << "dissolving with the character";
+
+  own->materials[0].SetFloat("_TimeOffs", 0.f);
+  anim->SetFloat("Forward", 1.f);
+  float widest = 0.f;
+  for (int i = 0; i < 30; ++i) {
+    engine.Frame();
+    f = frame();
+    ASSERT_EQ(f.items.size(), 8u);
+    widest = std::max(widest, std::fabs(f.items[4].model[3].z - f.items[5].model[3].z));
+  }
+  EXPECT_GT(widest, 0.1f) << "walking with the character's animation";
 }
 
 }  // namespace
