@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/pictures_tool.h"
 #include "app/play.h"
 #include "app/shot.h"
 #include "app/sim.h"
@@ -77,6 +78,13 @@ int main(int argc, char** argv) {
   CLI::App* validate = app.add_subcommand("validate", "Load every scene and level file and report every error");
   validate->add_option("--assets", assetsDir, "The game's assets folder");
 
+  std::string picturesOut;
+  int frameStory = 0;
+  CLI::App* picturesCmd = app.add_subcommand("pictures", "Write the story pictures as PNG, or print a story frame's scene data");
+  picturesCmd->add_option("--out-dir", picturesOut, "Folder to write every story picture and piece into");
+  picturesCmd->add_option("--frame", frameStory, "Print the level scene's frame object of story S")->check(CLI::Range(1, 5));
+  picturesCmd->require_option(1);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -88,6 +96,10 @@ int main(int argc, char** argv) {
   sim.assetsDir = assetsDir;
 
   if (*validate) return hp::RunValidate(assetsDir, std::cout);
+  if (*picturesCmd) {
+    if (frameStory) return hp::PrintStoryFrame(frameStory, std::cout, std::cerr);
+    return hp::WriteStoryPictures(picturesOut, std::cerr);
+  }
   if (*simCmd) {
     if (!screen.empty() && !ParseScreen(screen, sim.screenWidth, sim.screenHeight)) {
       std::cerr << "heartpath: --screen takes WxH, for example 1080x1920\n";
