@@ -83,7 +83,11 @@ int main(int argc, char** argv) {
   CLI::App* picturesCmd = app.add_subcommand("pictures", "Write the story pictures as PNG, or print a story frame's scene data");
   picturesCmd->add_option("--out-dir", picturesOut, "Folder to write every story picture and piece into");
   picturesCmd->add_option("--frame", frameStory, "Print the level scene's frame object of story S")->check(CLI::Range(1, 5));
-  picturesCmd->require_option(1);
+  bool renderLevels = false;
+  std::vector<int> pictureLevels;
+  picturesCmd->add_flag("--levels", renderLevels, "Render the level pictures into the assets (needs offscreen GL)");
+  picturesCmd->add_option("--level", pictureLevels, "With --levels: only these levels");
+  picturesCmd->add_option("--assets", assetsDir, "The game's assets folder");
 
   try {
     app.parse(argc, argv);
@@ -98,7 +102,10 @@ int main(int argc, char** argv) {
   if (*validate) return hp::RunValidate(assetsDir, std::cout);
   if (*picturesCmd) {
     if (frameStory) return hp::PrintStoryFrame(frameStory, std::cout, std::cerr);
-    return hp::WriteStoryPictures(picturesOut, std::cerr);
+    if (renderLevels) return hp::RenderLevelPictures(assetsDir, pictureLevels, std::cerr);
+    if (!picturesOut.empty()) return hp::WriteStoryPictures(picturesOut, std::cerr);
+    std::cerr << "heartpath pictures: give --out-dir DIR, --frame S or --levels\n";
+    return 2;
   }
   if (*simCmd) {
     if (!screen.empty() && !ParseScreen(screen, sim.screenWidth, sim.screenHeight)) {

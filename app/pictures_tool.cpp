@@ -2,13 +2,19 @@
 #include "app/pictures_tool.h"
 
 #include <cmath>
+#include <fstream>
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <nlohmann/json.hpp>
 
 #include "app/png_file.h"
+#include "app/shot.h"
+#include "game/menus/level_pictures.h"
 #include "game/menus/selected_part.h"
 #include "game/menus/story_pictures.h"
+#include "platform/core/engine.h"
+#include "platform/render/picture_files.h"
 #include "platform/render/pictures.h"
 
 namespace hp {
@@ -111,7 +117,79 @@ int WriteStoryPictures(const std::filesystem::path& dir, std::ostream& err) {
       ok = WritePicture(dir / file, menus::StoryPieceName(s, p), err) && ok;
     }
   }
+  for (int level = 1; level <= menus::LevelPictureCount(); ++level) {
+    char file[32];
+    std::snprintf(file, sizeof file, "level-%02d.png", level);
+    ok = WritePicture(dir / file, menus::LevelPictureName(level), err) && ok;
+  }
+  ok = WritePicture(dir / "level-lock.png", menus::kLevelLockPicture, err) && ok;
   return ok ? 0 : 2;
+}
+
+int RenderLevelPictures(const std::filesystem::path& assetsDirOption, std::vector<int> levels, std::ostream& err) {
+  const std::filesystem::path assetsDir = assetsDirOption.empty() ? DefaultAssetsDir() : assetsDirOption;
+  if (levels.empty()) {
+    std::ifstream in(assetsDir / "scenes" / "Level Game.json");
+    const json scene = json::parse(in, nullptr, false);
+    if (scene.is_discarded() || !scene.contains("levels")) {
+      err << "heartpath pictures: cannot read the level list of " << (assetsDir / "scenes" / "Level Game.json").string() << "\n";
+      return 2;
+    }
+    for (const json& n : scene["levels"]) levels.push_back(n.get<int>());
+  }
+  std::error_code ec;
+  const std::filesystem::path work = std::filesystem::temp_directory_path() / ("heartpath-level-pictures-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(work, ec);
+  std::filesystem::create_directories(assetsDir / "pictures", ec);
+  // The overview as the level opens, once its fog has cleared, without the UI over it; a first
+  // run's tutorial would put its hints in the way.
+  const std::filesystem::path script = work / "overview.sim";
+  std::ofstream(script) << "prefs-set \"Tap Final Tutorial\" \"DONE\"\nframes 1\nset \"/UI\".active false\nframes 150\n";
+  constexpr int kRenderHeight = menus::kLevelPictureWidth * 16 / 9;  // the phone's shape, as the overview is framed
+  int status = 0;
+  for (int level : levels) {
+    const int story = menus::StoryOfLevel(level);
+    if (story == 0) {
+      err << "heartpath pictures: level " << level << " is in no story\n";
+      status = 2;
+      continue;
+    }
+    ShotOptions shot;
+    shot.sim.scene = "Level Game";
+    shot.sim.story = story;
+    shot.sim.level = level;
+    shot.sim.assetsDir = assetsDir;
+    shot.sim.dataDir = work / ("data-" + std::to_string(level));
+    shot.scriptPath = script.string();
+    shot.width = menus::kLevelPictureWidth;
+    shot.height = kRenderHeight;
+    shot.out = work / "shot.png";
+    if (RunShot(shot, err) != 0) {
+      status = 2;
+      continue;
+    }
+    std::string error;
+    std::shared_ptr<UiImage> frame = ReadPictureFile(shot.out, error);
+    if (!frame || frame->height < menus::kLevelPictureHeight) {
+      err << "heartpath pictures: " << (frame ? "the shot is too small" : error) << "\n";
+      status = 2;
+      continue;
+    }
+    // The middle of the portrait view, where the overview puts the diorama.
+    const int top = (frame->height - menus::kLevelPictureHeight) / 2;
+    const std::size_t row = static_cast<std::size_t>(frame->width) * 4;
+    std::vector<std::uint8_t> picture(frame->rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top)),
+                                      frame->rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top + menus::kLevelPictureHeight)));
+    const std::filesystem::path out = menus::LevelPictureFile(assetsDir, level);
+    if (!WritePng(out, frame->width, menus::kLevelPictureHeight, picture, error)) {
+      err << "heartpath pictures: " << error << "\n";
+      status = 2;
+      continue;
+    }
+    err << "wrote " << out.string() << "\n";
+  }
+  std::filesystem::remove_all(work, ec);
+  return status;
 }
 
 int PrintStoryFrame(int story, std::ostream& out, std::ostream& err) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "game/menus/picture_canvas.h"
 #include "platform/render/pictures.h"
 
 namespace hp::menus {
@@ -19,131 +20,18 @@ namespace {
 // One piece per level: LEVELS.md gives every story ten levels.
 constexpr std::array<int, kStoryCount> kStoryPieceCounts{10, 10, 10, 10, 10};
 
-using Vec2 = glm::vec2;
-using Rgba = glm::vec4;
-using StorySdf = std::function<float(Vec2)>;  // picture units (0..1 across, y down); < 0 inside
-
-float StoryCircle(Vec2 p, Vec2 c, float r) { return glm::length(p - c) - r; }
-float StoryEllipse(Vec2 p, Vec2 c, Vec2 r) {
-  const float k = glm::length((p - c) / r);
-  return (k - 1.f) * std::min(r.x, r.y);
-}
-float StoryBox(Vec2 p, Vec2 c, Vec2 half, float r) {
-  Vec2 q = glm::abs(p - c) - half + Vec2(r);
-  return glm::length(glm::max(q, Vec2(0.f))) + std::min(std::max(q.x, q.y), 0.f) - r;
-}
-float StoryCapsule(Vec2 p, Vec2 a, Vec2 b, float r) {
-  Vec2 pa = p - a, ba = b - a;
-  const float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.f, 1.f);
-  return glm::length(pa - ba * h) - r;
-}
-// Any simple polygon (winding either way).
-float StoryPolygon(Vec2 p, const std::vector<Vec2>& v) {
-  float d = glm::dot(p - v[0], p - v[0]);
-  float s = 1.f;
-  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
-    Vec2 e = v[j] - v[i], w = p - v[i];
-    Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.f, 1.f);
-    d = std::min(d, glm::dot(b, b));
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
-    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-  }
-  return s * std::sqrt(d);
-}
-float StoryHeart(Vec2 p, Vec2 c, float s) {
-  const float lobes = std::min(StoryCircle(p, c + Vec2(-0.26f, -0.12f) * s, 0.3f * s),
-                               StoryCircle(p, c + Vec2(0.26f, -0.12f) * s, 0.3f * s));
-  const float tip = StoryPolygon(p, {c + Vec2(-0.53f, -0.02f) * s, c + Vec2(0.53f, -0.02f) * s, c + Vec2(0.f, 0.62f) * s});
-  return std::min(lobes, tip);
-}
-
-Rgba StoryMix(Rgba a, Rgba b, float t) { return a + (b - a) * std::clamp(t, 0.f, 1.f); }
-
-class StoryCanvas {
- public:
-  explicit StoryCanvas(int size) : size_(size), px_(1.f / static_cast<float>(size)),
-                                   pixels_(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), Rgba(0.f)) {}
-
-  // Paints, over the box [lo, hi] (picture units), the colour `colorAt` gives at each pixel
-  // centre; its alpha is how much it covers.
-  void Paint(Vec2 lo, Vec2 hi, const std::function<Rgba(Vec2)>& colorAt) {
-    const int x0 = std::max(0, static_cast<int>(std::floor(lo.x * static_cast<float>(size_))) - 1);
-    const int y0 = std::max(0, static_cast<int>(std::floor(lo.y * static_cast<float>(size_))) - 1);
-    const int x1 = std::min(size_, static_cast<int>(std::ceil(hi.x * static_cast<float>(size_))) + 1);
-    const int y1 = std::min(size_, static_cast<int>(std::ceil(hi.y * static_cast<float>(size_))) + 1);
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        const Vec2 p{(static_cast<float>(x) + 0.5f) * px_, (static_cast<float>(y) + 0.5f) * px_};
-        Blend(x, y, colorAt(p));
-      }
-  }
-  // The shape in one colour, with a soft storybook outline `outline` wide when it is above 0.
-  void Fill(Vec2 lo, Vec2 hi, const StorySdf& shape, Rgba color, float outline = 0.f, Rgba ink = kInk) {
-    Paint(lo - Vec2(outline), hi + Vec2(outline), [&](Vec2 p) {
-      const float d = shape(p);
-      if (outline <= 0.f) return Rgba(Vec2(color), color.z, color.a * Cover(d));
-      // Ink under the colour: blended here so that a half-covered edge pixel stays smooth.
-      const float ink_a = ink.a * Cover(d - outline), col_a = color.a * Cover(d);
-      const float a = col_a + ink_a * (1.f - col_a);
-      if (a <= 0.f) return Rgba(0.f);
-      const glm::vec3 rgb = (glm::vec3(color) * col_a + glm::vec3(ink) * ink_a * (1.f - col_a)) / a;
-      return Rgba(rgb, a);
-    });
-  }
-  // The shape in a colour that runs from `top` at height y0 to `bottom` at y1.
-  void FillVertical(Vec2 lo, Vec2 hi, const StorySdf& shape, Rgba top, Rgba bottom, float y0, float y1) {
-    Paint(lo, hi, [&](Vec2 p) {
-      Rgba c = StoryMix(top, bottom, (p.y - y0) / (y1 - y0));
-      c.a *= Cover(shape(p));
-      return c;
-    });
-  }
-  // A soft round light, strongest at the centre and gone at `radius`.
-  void Glow(Vec2 c, float radius, Rgba color) {
-    Paint(c - Vec2(radius), c + Vec2(radius), [&](Vec2 p) {
-      const float t = 1.f - std::min(glm::length(p - c) / radius, 1.f);
-      return Rgba(glm::vec3(color), color.a * t * t);
-    });
-  }
-
-  std::shared_ptr<UiImage> Image() const {
-    auto img = std::make_shared<UiImage>();
-    img->width = img->height = size_;
-    img->rgba.resize(pixels_.size() * 4);
-    for (std::size_t i = 0; i < pixels_.size(); ++i)
-      for (int c = 0; c < 4; ++c)
-        img->rgba[i * 4 + static_cast<std::size_t>(c)] =
-            static_cast<std::uint8_t>(std::lround(std::clamp(pixels_[i][c], 0.f, 1.f) * 255.f));
-    img->version = 1;
-    return img;
-  }
-
-  static constexpr Rgba kInk{0.27f, 0.19f, 0.15f, 0.85f};
-
- private:
-  float Cover(float d) const { return std::clamp(0.5f - d / px_, 0.f, 1.f); }
-  void Blend(int x, int y, Rgba c) {
-    if (c.a <= 0.f) return;
-    Rgba& dst = pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(size_) + static_cast<std::size_t>(x)];
-    const float out = c.a + dst.a * (1.f - c.a);
-    const glm::vec3 rgb = (glm::vec3(c) * c.a + glm::vec3(dst) * dst.a * (1.f - c.a)) / out;
-    dst = Rgba(rgb, out);
-  }
-  int size_;
-  float px_;
-  std::vector<Rgba> pixels_;
-};
+using namespace paint;  // NOLINT: the painting helpers of this folder
 
 // ---- Shared parts of the pictures ----------------------------------------------------------
 
 constexpr float kStoryOutline = 0.004f;
 
-void PaintSky(StoryCanvas& c, Rgba top, Rgba bottom, float horizon) {
+void PaintSky(PictureCanvas& c, Rgba top, Rgba bottom, float horizon) {
   c.FillVertical({0.f, 0.f}, {1.f, 1.f}, [](Vec2) { return -1.f; }, top, bottom, 0.f, horizon);
 }
 
 // Rolling ground whose top runs `base` ± `amp`: everything below it is filled.
-void PaintHills(StoryCanvas& c, float base, float amp, float freq, float phase, Rgba top, Rgba bottom) {
+void PaintHills(PictureCanvas& c, float base, float amp, float freq, float phase, Rgba top, Rgba bottom) {
   auto shape = [=](Vec2 p) {
     const float h = base + amp * std::sin(freq * p.x * 6.2831853f + phase);
     return (h - p.y) * 0.9f;
@@ -151,69 +39,69 @@ void PaintHills(StoryCanvas& c, float base, float amp, float freq, float phase, 
   c.FillVertical({0.f, base - amp}, {1.f, 1.f}, shape, top, bottom, base - amp, 1.f);
 }
 
-void PaintCloud(StoryCanvas& c, Vec2 at, float s, Rgba color) {
+void PaintCloud(PictureCanvas& c, Vec2 at, float s, Rgba color) {
   auto shape = [=](Vec2 p) {
-    float d = StoryEllipse(p, at + Vec2(0.f, 0.02f) * s, Vec2(0.16f, 0.045f) * s);
-    d = std::min(d, StoryCircle(p, at + Vec2(-0.06f, -0.01f) * s, 0.05f * s));
-    d = std::min(d, StoryCircle(p, at + Vec2(0.03f, -0.035f) * s, 0.065f * s));
-    return std::min(d, StoryCircle(p, at + Vec2(0.1f, 0.f) * s, 0.045f * s));
+    float d = ShapeEllipse(p, at + Vec2(0.f, 0.02f) * s, Vec2(0.16f, 0.045f) * s);
+    d = std::min(d, ShapeCircle(p, at + Vec2(-0.06f, -0.01f) * s, 0.05f * s));
+    d = std::min(d, ShapeCircle(p, at + Vec2(0.03f, -0.035f) * s, 0.065f * s));
+    return std::min(d, ShapeCircle(p, at + Vec2(0.1f, 0.f) * s, 0.045f * s));
   };
   c.Fill(at - Vec2(0.17f, 0.11f) * s, at + Vec2(0.17f, 0.08f) * s, shape, color);
 }
 
-void PaintFlower(StoryCanvas& c, Vec2 at, float r, Rgba petal) {
+void PaintFlower(PictureCanvas& c, Vec2 at, float r, Rgba petal) {
   for (int i = 0; i < 5; ++i) {
     const float a = 6.2831853f * static_cast<float>(i) / 5.f;
     const Vec2 pc = at + Vec2(std::cos(a), std::sin(a)) * r * 0.9f;
-    c.Fill(pc - Vec2(r), pc + Vec2(r), [=](Vec2 p) { return StoryCircle(p, pc, r * 0.75f); }, petal);
+    c.Fill(pc - Vec2(r), pc + Vec2(r), [=](Vec2 p) { return ShapeCircle(p, pc, r * 0.75f); }, petal);
   }
-  c.Fill(at - Vec2(r), at + Vec2(r), [=](Vec2 p) { return StoryCircle(p, at, r * 0.55f); }, {1.f, 0.86f, 0.35f, 1.f});
+  c.Fill(at - Vec2(r), at + Vec2(r), [=](Vec2 p) { return ShapeCircle(p, at, r * 0.55f); }, {1.f, 0.86f, 0.35f, 1.f});
 }
 
-void PaintRoundTree(StoryCanvas& c, Vec2 foot, float h, Rgba leaves) {
+void PaintRoundTree(PictureCanvas& c, Vec2 foot, float h, Rgba leaves) {
   c.Fill(foot - Vec2(0.03f, h * 0.6f), foot + Vec2(0.03f, 0.f),
-         [=](Vec2 p) { return StoryBox(p, foot - Vec2(0.f, h * 0.28f), {h * 0.06f, h * 0.3f}, h * 0.03f); },
+         [=](Vec2 p) { return ShapeBox(p, foot - Vec2(0.f, h * 0.28f), {h * 0.06f, h * 0.3f}, h * 0.03f); },
          {0.55f, 0.36f, 0.24f, 1.f}, kStoryOutline);
   const Vec2 crown = foot - Vec2(0.f, h * 0.68f);
   auto shape = [=](Vec2 p) {
-    float d = StoryCircle(p, crown, h * 0.3f);
-    d = std::min(d, StoryCircle(p, crown + Vec2(-h * 0.22f, h * 0.1f), h * 0.22f));
-    return std::min(d, StoryCircle(p, crown + Vec2(h * 0.22f, h * 0.08f), h * 0.24f));
+    float d = ShapeCircle(p, crown, h * 0.3f);
+    d = std::min(d, ShapeCircle(p, crown + Vec2(-h * 0.22f, h * 0.1f), h * 0.22f));
+    return std::min(d, ShapeCircle(p, crown + Vec2(h * 0.22f, h * 0.08f), h * 0.24f));
   };
   c.Fill(crown - Vec2(h * 0.5f), crown + Vec2(h * 0.5f), shape, leaves, kStoryOutline);
   c.Fill(crown - Vec2(h * 0.5f), crown + Vec2(h * 0.5f),
-         [=](Vec2 p) { return StoryCircle(p, crown + Vec2(-h * 0.1f, -h * 0.1f), h * 0.12f); },
-         StoryMix(leaves, Rgba(1.f), 0.25f));
+         [=](Vec2 p) { return ShapeCircle(p, crown + Vec2(-h * 0.1f, -h * 0.1f), h * 0.12f); },
+         ColorMix(leaves, Rgba(1.f), 0.25f));
 }
 
-void PaintPine(StoryCanvas& c, Vec2 foot, float h, Rgba needles, Rgba snow = Rgba(0.f), float outline = kStoryOutline) {
+void PaintPine(PictureCanvas& c, Vec2 foot, float h, Rgba needles, Rgba snow = Rgba(0.f), float outline = kStoryOutline) {
   c.Fill(foot - Vec2(0.02f, h * 0.2f), foot + Vec2(0.02f, 0.f),
-         [=](Vec2 p) { return StoryBox(p, foot - Vec2(0.f, h * 0.08f), {h * 0.05f, h * 0.1f}, 0.f); },
+         [=](Vec2 p) { return ShapeBox(p, foot - Vec2(0.f, h * 0.08f), {h * 0.05f, h * 0.1f}, 0.f); },
          {0.42f, 0.28f, 0.2f, 1.f}, outline);
   for (int tier = 0; tier < 3; ++tier) {
     const float t = static_cast<float>(tier);
     const float base = foot.y - h * (0.15f + 0.25f * t), top = base - h * 0.42f, half = h * (0.3f - 0.06f * t);
     std::vector<Vec2> tri{{foot.x - half, base}, {foot.x + half, base}, {foot.x, top}};
-    c.Fill({foot.x - half, top}, {foot.x + half, base}, [tri](Vec2 p) { return StoryPolygon(p, tri); }, needles, outline);
+    c.Fill({foot.x - half, top}, {foot.x + half, base}, [tri](Vec2 p) { return ShapePolygon(p, tri); }, needles, outline);
     if (snow.a > 0.f) {
       std::vector<Vec2> cap{{foot.x - half * 0.45f, top + (base - top) * 0.45f},
                             {foot.x + half * 0.45f, top + (base - top) * 0.45f},
                             {foot.x, top}};
-      c.Fill({foot.x - half, top}, {foot.x + half, base}, [cap](Vec2 p) { return StoryPolygon(p, cap); }, snow);
+      c.Fill({foot.x - half, top}, {foot.x + half, base}, [cap](Vec2 p) { return ShapePolygon(p, cap); }, snow);
     }
   }
 }
 
 // The hero (in blue) and his partner (in pink) hand in hand, feet at `feet`, `h` tall, under a
 // heart. `scarf` gives them scarves for the cold.
-void PaintCouple(StoryCanvas& c, Vec2 feet, float h, bool scarf = false) {
+void PaintCouple(PictureCanvas& c, Vec2 feet, float h, bool scarf = false) {
   const Rgba skin{1.f, 0.84f, 0.7f, 1.f};
   const Rgba heroBody{0.3f, 0.52f, 0.92f, 1.f}, partnerBody{0.96f, 0.5f, 0.62f, 1.f};
   const Rgba eye{0.2f, 0.14f, 0.12f, 1.f}, cheek{1.f, 0.55f, 0.55f, 0.55f};
   const float gap = h * 0.3f;
   const Vec2 hero = feet - Vec2(gap, 0.f), partner = feet + Vec2(gap, 0.f);
   c.Fill(feet - Vec2(h * 0.8f, h * 0.1f), feet + Vec2(h * 0.8f, h * 0.1f),
-         [=](Vec2 p) { return StoryEllipse(p, feet + Vec2(0.f, h * 0.01f), {h * 0.7f, h * 0.06f}); },
+         [=](Vec2 p) { return ShapeEllipse(p, feet + Vec2(0.f, h * 0.01f), {h * 0.7f, h * 0.06f}); },
          {0.1f, 0.08f, 0.05f, 0.22f});
 
   struct Figure {
@@ -236,61 +124,61 @@ void PaintCouple(StoryCanvas& c, Vec2 feet, float h, bool scarf = false) {
     const Vec2 lo = f.foot - Vec2(fh * 0.5f, fh * 1.05f), hi = f.foot + Vec2(fh * 0.5f, fh * 0.02f);
     // Legs, then the arm that hangs at the outer side, the body, the arm that holds hands.
     for (float side : {-1.f, 1.f})
-      c.Fill(lo, hi, [=](Vec2 p) { return StoryCapsule(p, hip + Vec2(side * fh * 0.07f, 0.f), f.foot + Vec2(side * fh * 0.08f, -fh * 0.03f), fh * 0.055f); },
+      c.Fill(lo, hi, [=](Vec2 p) { return ShapeCapsule(p, hip + Vec2(side * fh * 0.07f, 0.f), f.foot + Vec2(side * fh * 0.08f, -fh * 0.03f), fh * 0.055f); },
              f.legs, kStoryOutline);
     const Vec2 shoulderOut = chest + Vec2(-inward * fh * 0.14f, -fh * 0.08f);
-    c.Fill(lo, hi, [=](Vec2 p) { return StoryCapsule(p, shoulderOut, shoulderOut + Vec2(-inward * fh * 0.08f, fh * 0.22f), fh * 0.05f); },
+    c.Fill(lo, hi, [=](Vec2 p) { return ShapeCapsule(p, shoulderOut, shoulderOut + Vec2(-inward * fh * 0.08f, fh * 0.22f), fh * 0.05f); },
            f.body, kStoryOutline);
     if (f.partner) {
       // A dress that widens to the knees.
       std::vector<Vec2> dress{chest + Vec2(-fh * 0.13f, -fh * 0.14f), chest + Vec2(fh * 0.13f, -fh * 0.14f),
                               hip + Vec2(fh * 0.22f, fh * 0.06f), hip + Vec2(-fh * 0.22f, fh * 0.06f)};
-      c.Fill(lo, hi, [dress](Vec2 p) { return StoryPolygon(p, dress) - 0.006f; }, f.body, kStoryOutline);
+      c.Fill(lo, hi, [dress](Vec2 p) { return ShapePolygon(p, dress) - 0.006f; }, f.body, kStoryOutline);
     } else {
-      c.Fill(lo, hi, [=](Vec2 p) { return StoryBox(p, (chest + hip) * 0.5f - Vec2(0.f, fh * 0.03f), {fh * 0.15f, fh * 0.2f}, fh * 0.1f); },
+      c.Fill(lo, hi, [=](Vec2 p) { return ShapeBox(p, (chest + hip) * 0.5f - Vec2(0.f, fh * 0.03f), {fh * 0.15f, fh * 0.2f}, fh * 0.1f); },
              f.body, kStoryOutline);
     }
     const Vec2 shoulderIn = chest + Vec2(inward * fh * 0.12f, -fh * 0.08f);
-    c.Fill(lo, hi + Vec2(fh, 0.f) * 0.3f, [=](Vec2 p) { return StoryCapsule(p, shoulderIn, hands, fh * 0.05f); }, f.body, kStoryOutline);
+    c.Fill(lo, hi + Vec2(fh, 0.f) * 0.3f, [=](Vec2 p) { return ShapeCapsule(p, shoulderIn, hands, fh * 0.05f); }, f.body, kStoryOutline);
     if (scarf)
-      c.Fill(lo, hi, [=](Vec2 p) { return StoryBox(p, chest - Vec2(0.f, fh * 0.14f), {fh * 0.14f, fh * 0.04f}, fh * 0.03f); },
+      c.Fill(lo, hi, [=](Vec2 p) { return ShapeBox(p, chest - Vec2(0.f, fh * 0.14f), {fh * 0.14f, fh * 0.04f}, fh * 0.03f); },
              f.partner ? Rgba{0.98f, 0.85f, 0.35f, 1.f} : Rgba{0.86f, 0.25f, 0.25f, 1.f}, kStoryOutline);
     // Hair behind the head (the partner's falls to her shoulders), the face, the fringe.
     if (f.partner)
-      c.Fill(lo, hi, [=](Vec2 p) { return std::min(StoryCircle(p, head - Vec2(0.f, headR * 0.1f), headR * 1.12f),
-                                                    StoryBox(p, head + Vec2(0.f, headR * 0.55f), {headR * 1.05f, headR * 0.6f}, headR * 0.4f)); },
+      c.Fill(lo, hi, [=](Vec2 p) { return std::min(ShapeCircle(p, head - Vec2(0.f, headR * 0.1f), headR * 1.12f),
+                                                    ShapeBox(p, head + Vec2(0.f, headR * 0.55f), {headR * 1.05f, headR * 0.6f}, headR * 0.4f)); },
              f.hair, kStoryOutline);
-    c.Fill(lo, hi, [=](Vec2 p) { return StoryCircle(p, head, headR); }, skin, kStoryOutline);
-    c.Fill(lo, hi, [=](Vec2 p) { return std::max(StoryCircle(p, head - Vec2(0.f, headR * 0.05f), headR * 1.04f), p.y - (head.y - headR * 0.35f) - (p.x - head.x) * 0.35f * inward); },
+    c.Fill(lo, hi, [=](Vec2 p) { return ShapeCircle(p, head, headR); }, skin, kStoryOutline);
+    c.Fill(lo, hi, [=](Vec2 p) { return std::max(ShapeCircle(p, head - Vec2(0.f, headR * 0.05f), headR * 1.04f), p.y - (head.y - headR * 0.35f) - (p.x - head.x) * 0.35f * inward); },
            f.hair, kStoryOutline);
     // Eyes look toward the other one; rosy cheeks and a smile.
     for (float side : {-1.f, 1.f}) {
       const Vec2 e = head + Vec2(side * headR * 0.38f + inward * headR * 0.1f, headR * 0.12f);
-      c.Fill(lo, hi, [=](Vec2 p) { return StoryEllipse(p, e, {headR * 0.09f, headR * 0.13f}); }, eye);
-      c.Fill(lo, hi, [=](Vec2 p) { return StoryCircle(p, e + Vec2(side * headR * 0.12f, headR * 0.3f), headR * 0.13f); }, cheek);
+      c.Fill(lo, hi, [=](Vec2 p) { return ShapeEllipse(p, e, {headR * 0.09f, headR * 0.13f}); }, eye);
+      c.Fill(lo, hi, [=](Vec2 p) { return ShapeCircle(p, e + Vec2(side * headR * 0.12f, headR * 0.3f), headR * 0.13f); }, cheek);
     }
     const Vec2 mouth = head + Vec2(inward * headR * 0.1f, headR * 0.3f);
     c.Fill(lo, hi, [=](Vec2 p) {
-      return std::max(std::fabs(StoryCircle(p, mouth, headR * 0.22f)) - headR * 0.045f, mouth.y + headR * 0.05f - p.y);
+      return std::max(std::fabs(ShapeCircle(p, mouth, headR * 0.22f)) - headR * 0.045f, mouth.y + headR * 0.05f - p.y);
     }, eye);
   }
-  c.Fill(hands - Vec2(h * 0.1f), hands + Vec2(h * 0.1f), [=](Vec2 p) { return StoryCircle(p, hands, h * 0.055f); }, skin, kStoryOutline);
+  c.Fill(hands - Vec2(h * 0.1f), hands + Vec2(h * 0.1f), [=](Vec2 p) { return ShapeCircle(p, hands, h * 0.055f); }, skin, kStoryOutline);
   // The heart between them, glowing a little.
   const Vec2 heart = feet - Vec2(0.f, h * 1.22f);
   c.Glow(heart, h * 0.4f, {1.f, 0.75f, 0.8f, 0.55f});
-  c.Fill(heart - Vec2(h * 0.2f), heart + Vec2(h * 0.2f), [=](Vec2 p) { return StoryHeart(p, heart, h * 0.22f); },
+  c.Fill(heart - Vec2(h * 0.2f), heart + Vec2(h * 0.2f), [=](Vec2 p) { return ShapeHeart(p, heart, h * 0.22f); },
          {0.93f, 0.27f, 0.38f, 1.f}, kStoryOutline);
-  c.Fill(heart - Vec2(h * 0.2f), heart + Vec2(h * 0.2f), [=](Vec2 p) { return StoryCircle(p, heart + Vec2(-h * 0.06f, -h * 0.04f), h * 0.025f); },
+  c.Fill(heart - Vec2(h * 0.2f), heart + Vec2(h * 0.2f), [=](Vec2 p) { return ShapeCircle(p, heart + Vec2(-h * 0.06f, -h * 0.04f), h * 0.025f); },
          {1.f, 1.f, 1.f, 0.8f});
 }
 
 // ---- The five pictures ---------------------------------------------------------------------
 
 // Story 1: a spring meadow in warm daylight.
-void PaintMeadow(StoryCanvas& c) {
+void PaintMeadow(PictureCanvas& c) {
   PaintSky(c, {0.55f, 0.78f, 0.96f, 1.f}, {0.93f, 0.96f, 0.88f, 1.f}, 0.62f);
   c.Glow({0.8f, 0.17f}, 0.3f, {1.f, 0.96f, 0.7f, 0.8f});
-  c.Fill({0.7f, 0.07f}, {0.9f, 0.27f}, [](Vec2 p) { return StoryCircle(p, {0.8f, 0.17f}, 0.075f); }, {1.f, 0.88f, 0.45f, 1.f});
+  c.Fill({0.7f, 0.07f}, {0.9f, 0.27f}, [](Vec2 p) { return ShapeCircle(p, {0.8f, 0.17f}, 0.075f); }, {1.f, 0.88f, 0.45f, 1.f});
   PaintCloud(c, {0.25f, 0.16f}, 1.f, {1.f, 1.f, 1.f, 0.95f});
   PaintCloud(c, {0.58f, 0.28f}, 0.7f, {1.f, 1.f, 1.f, 0.9f});
   PaintHills(c, 0.56f, 0.04f, 1.3f, 0.6f, {0.62f, 0.82f, 0.52f, 1.f}, {0.55f, 0.76f, 0.45f, 1.f});
@@ -311,20 +199,20 @@ void PaintMeadow(StoryCanvas& c) {
 }
 
 // Story 2: a desert canyon late in the day, with long shadows.
-void PaintCanyon(StoryCanvas& c) {
+void PaintCanyon(PictureCanvas& c) {
   PaintSky(c, {0.98f, 0.68f, 0.48f, 1.f}, {1.f, 0.9f, 0.7f, 1.f}, 0.6f);
   c.Glow({0.22f, 0.46f}, 0.32f, {1.f, 0.9f, 0.6f, 0.85f});
-  c.Fill({0.1f, 0.34f}, {0.34f, 0.58f}, [](Vec2 p) { return StoryCircle(p, {0.22f, 0.46f}, 0.09f); }, {1.f, 0.83f, 0.5f, 1.f});
+  c.Fill({0.1f, 0.34f}, {0.34f, 0.58f}, [](Vec2 p) { return ShapeCircle(p, {0.22f, 0.46f}, 0.09f); }, {1.f, 0.83f, 0.5f, 1.f});
   // Mesas, their far sides in shadow.
   auto mesa = [&](float x0, float x1, float top, float foot, Rgba lit, Rgba shade) {
     std::vector<Vec2> v{{x0, foot}, {x0 + 0.04f, top + 0.03f}, {x0 + 0.06f, top}, {x1 - 0.05f, top}, {x1 - 0.03f, top + 0.04f}, {x1, foot}};
-    c.Fill({x0, top}, {x1, foot}, [v](Vec2 p) { return StoryPolygon(p, v); }, lit, kStoryOutline);
+    c.Fill({x0, top}, {x1, foot}, [v](Vec2 p) { return ShapePolygon(p, v); }, lit, kStoryOutline);
     const float mid = x0 + (x1 - x0) * 0.62f;
-    c.Fill({mid, top}, {x1, foot}, [=](Vec2 p) { return std::max(StoryPolygon(p, v) + 0.002f, mid - p.x); }, shade);
+    c.Fill({mid, top}, {x1, foot}, [=](Vec2 p) { return std::max(ShapePolygon(p, v) + 0.002f, mid - p.x); }, shade);
     for (float band : {0.35f, 0.6f})
       c.Fill({x0, top}, {x1, foot}, [=](Vec2 p) {
-        return std::max(StoryPolygon(p, v) + 0.002f, std::fabs(p.y - (top + (foot - top) * band)) - 0.006f);
-      }, StoryMix(lit, shade, 0.5f));
+        return std::max(ShapePolygon(p, v) + 0.002f, std::fabs(p.y - (top + (foot - top) * band)) - 0.006f);
+      }, ColorMix(lit, shade, 0.5f));
   };
   mesa(0.48f, 0.98f, 0.3f, 0.66f, {0.86f, 0.5f, 0.36f, 1.f}, {0.7f, 0.38f, 0.3f, 1.f});
   mesa(-0.1f, 0.3f, 0.42f, 0.66f, {0.8f, 0.46f, 0.34f, 1.f}, {0.66f, 0.36f, 0.28f, 1.f});
@@ -333,13 +221,13 @@ void PaintCanyon(StoryCanvas& c) {
   // Cacti with their shadows stretched away from the sun.
   auto cactus = [&](Vec2 foot, float h) {
     c.Fill({foot.x, foot.y - 0.02f}, {foot.x + h * 1.4f, foot.y + 0.03f},
-           [=](Vec2 p) { return StoryEllipse(p, foot + Vec2(h * 0.7f, 0.008f), {h * 0.7f, h * 0.05f}); }, {0.45f, 0.22f, 0.12f, 0.25f});
+           [=](Vec2 p) { return ShapeEllipse(p, foot + Vec2(h * 0.7f, 0.008f), {h * 0.7f, h * 0.05f}); }, {0.45f, 0.22f, 0.12f, 0.25f});
     auto shape = [=](Vec2 p) {
-      float d = StoryBox(p, foot - Vec2(0.f, h * 0.5f), {h * 0.1f, h * 0.5f}, h * 0.1f);
-      d = std::min(d, StoryCapsule(p, foot + Vec2(-h * 0.1f, -h * 0.45f), foot + Vec2(-h * 0.3f, -h * 0.45f), h * 0.07f));
-      d = std::min(d, StoryCapsule(p, foot + Vec2(-h * 0.3f, -h * 0.45f), foot + Vec2(-h * 0.3f, -h * 0.7f), h * 0.07f));
-      d = std::min(d, StoryCapsule(p, foot + Vec2(h * 0.1f, -h * 0.3f), foot + Vec2(h * 0.28f, -h * 0.3f), h * 0.07f));
-      return std::min(d, StoryCapsule(p, foot + Vec2(h * 0.28f, -h * 0.3f), foot + Vec2(h * 0.28f, -h * 0.55f), h * 0.07f));
+      float d = ShapeBox(p, foot - Vec2(0.f, h * 0.5f), {h * 0.1f, h * 0.5f}, h * 0.1f);
+      d = std::min(d, ShapeCapsule(p, foot + Vec2(-h * 0.1f, -h * 0.45f), foot + Vec2(-h * 0.3f, -h * 0.45f), h * 0.07f));
+      d = std::min(d, ShapeCapsule(p, foot + Vec2(-h * 0.3f, -h * 0.45f), foot + Vec2(-h * 0.3f, -h * 0.7f), h * 0.07f));
+      d = std::min(d, ShapeCapsule(p, foot + Vec2(h * 0.1f, -h * 0.3f), foot + Vec2(h * 0.28f, -h * 0.3f), h * 0.07f));
+      return std::min(d, ShapeCapsule(p, foot + Vec2(h * 0.28f, -h * 0.3f), foot + Vec2(h * 0.28f, -h * 0.55f), h * 0.07f));
     };
     c.Fill(foot - Vec2(h * 0.45f, h * 1.05f), foot + Vec2(h * 0.45f, 0.01f), shape, {0.42f, 0.62f, 0.38f, 1.f}, kStoryOutline);
   };
@@ -347,54 +235,54 @@ void PaintCanyon(StoryCanvas& c) {
   cactus({0.86f, 0.76f}, 0.13f);
   // Pebbles, and the couple's long shadow.
   for (Vec2 s : {Vec2(0.3f, 0.95f), Vec2(0.7f, 0.93f), Vec2(0.92f, 0.9f), Vec2(0.06f, 0.96f)})
-    c.Fill(s - Vec2(0.02f), s + Vec2(0.02f), [=](Vec2 p) { return StoryEllipse(p, s, {0.016f, 0.009f}); }, {0.78f, 0.55f, 0.4f, 1.f}, kStoryOutline);
-  c.Fill({0.5f, 0.86f}, {1.f, 0.94f}, [](Vec2 p) { return StoryEllipse(p, {0.74f, 0.905f}, {0.24f, 0.022f}); }, {0.45f, 0.22f, 0.12f, 0.22f});
+    c.Fill(s - Vec2(0.02f), s + Vec2(0.02f), [=](Vec2 p) { return ShapeEllipse(p, s, {0.016f, 0.009f}); }, {0.78f, 0.55f, 0.4f, 1.f}, kStoryOutline);
+  c.Fill({0.5f, 0.86f}, {1.f, 0.94f}, [](Vec2 p) { return ShapeEllipse(p, {0.74f, 0.905f}, {0.24f, 0.022f}); }, {0.45f, 0.22f, 0.12f, 0.22f});
   PaintCouple(c, {0.5f, 0.9f}, 0.34f);
 }
 
 // Story 3: snowy peaks in blue light, fog in the valleys.
-void PaintPeaks(StoryCanvas& c) {
+void PaintPeaks(PictureCanvas& c) {
   PaintSky(c, {0.5f, 0.66f, 0.9f, 1.f}, {0.86f, 0.91f, 0.98f, 1.f}, 0.6f);
   auto peak = [&](Vec2 top, float half, float foot, Rgba rock) {
     std::vector<Vec2> v{{top.x - half, foot}, top, {top.x + half, foot}};
-    c.Fill({top.x - half, top.y}, {top.x + half, foot}, [v](Vec2 p) { return StoryPolygon(p, v); }, rock, kStoryOutline);
+    c.Fill({top.x - half, top.y}, {top.x + half, foot}, [v](Vec2 p) { return ShapePolygon(p, v); }, rock, kStoryOutline);
     const float capH = (foot - top.y) * 0.32f, capW = half * 0.32f;
     std::vector<Vec2> cap{{top.x - capW, top.y + capH}, {top.x - capW * 0.4f, top.y + capH * 0.8f}, {top.x, top.y + capH * 1.05f},
                           {top.x + capW * 0.5f, top.y + capH * 0.78f}, {top.x + capW, top.y + capH}, top};
-    c.Fill({top.x - half, top.y}, {top.x + half, foot}, [cap](Vec2 p) { return StoryPolygon(p, cap); }, {0.98f, 0.99f, 1.f, 1.f});
+    c.Fill({top.x - half, top.y}, {top.x + half, foot}, [cap](Vec2 p) { return ShapePolygon(p, cap); }, {0.98f, 0.99f, 1.f, 1.f});
     std::vector<Vec2> shade{top, {top.x + half, foot}, {top.x + half * 0.15f, foot}};
-    c.Fill({top.x, top.y}, {top.x + half, foot}, [shade](Vec2 p) { return StoryPolygon(p, shade) + 0.002f; }, {0.2f, 0.28f, 0.5f, 0.18f});
+    c.Fill({top.x, top.y}, {top.x + half, foot}, [shade](Vec2 p) { return ShapePolygon(p, shade) + 0.002f; }, {0.2f, 0.28f, 0.5f, 0.18f});
   };
   peak({0.3f, 0.18f}, 0.38f, 0.66f, {0.52f, 0.6f, 0.8f, 1.f});
   peak({0.74f, 0.1f}, 0.42f, 0.66f, {0.46f, 0.55f, 0.76f, 1.f});
   // Fog lying in the valley.
   for (Vec2 f : {Vec2(0.2f, 0.6f), Vec2(0.62f, 0.62f), Vec2(0.95f, 0.58f)})
-    c.Fill(f - Vec2(0.3f, 0.06f), f + Vec2(0.3f, 0.06f), [=](Vec2 p) { return StoryEllipse(p, f, {0.28f, 0.045f}); }, {1.f, 1.f, 1.f, 0.6f});
+    c.Fill(f - Vec2(0.3f, 0.06f), f + Vec2(0.3f, 0.06f), [=](Vec2 p) { return ShapeEllipse(p, f, {0.28f, 0.045f}); }, {1.f, 1.f, 1.f, 0.6f});
   PaintHills(c, 0.68f, 0.03f, 1.f, 0.8f, {0.93f, 0.96f, 1.f, 1.f}, {0.84f, 0.9f, 0.98f, 1.f});
   const Rgba pine{0.22f, 0.42f, 0.46f, 1.f};
   PaintPine(c, {0.1f, 0.8f}, 0.32f, pine, {0.97f, 0.98f, 1.f, 1.f});
-  PaintPine(c, {0.24f, 0.76f}, 0.22f, StoryMix(pine, Rgba(0.6f, 0.7f, 0.85f, 1.f), 0.25f), {0.97f, 0.98f, 1.f, 1.f});
+  PaintPine(c, {0.24f, 0.76f}, 0.22f, ColorMix(pine, Rgba(0.6f, 0.7f, 0.85f, 1.f), 0.25f), {0.97f, 0.98f, 1.f, 1.f});
   PaintPine(c, {0.88f, 0.79f}, 0.28f, pine, {0.97f, 0.98f, 1.f, 1.f});
   PaintHills(c, 0.82f, 0.02f, 0.7f, 2.2f, {0.97f, 0.98f, 1.f, 1.f}, {0.86f, 0.91f, 0.99f, 1.f});
   // Falling snow.
   for (int i = 0; i < 40; ++i) {
     const Vec2 s{std::fmod(0.137f * static_cast<float>(i * 7 + 3), 1.f), std::fmod(0.071f * static_cast<float>(i * 11 + 5), 0.95f)};
     const float r = 0.004f + 0.003f * static_cast<float>(i % 3);
-    c.Fill(s - Vec2(r * 2.f), s + Vec2(r * 2.f), [=](Vec2 p) { return StoryCircle(p, s, r); }, {1.f, 1.f, 1.f, 0.9f});
+    c.Fill(s - Vec2(r * 2.f), s + Vec2(r * 2.f), [=](Vec2 p) { return ShapeCircle(p, s, r); }, {1.f, 1.f, 1.f, 0.9f});
   }
   PaintCouple(c, {0.5f, 0.9f}, 0.34f, true);
 }
 
 // Story 4: the night forest, fireflies and a campfire.
-void PaintNightForest(StoryCanvas& c) {
+void PaintNightForest(PictureCanvas& c) {
   PaintSky(c, {0.07f, 0.09f, 0.24f, 1.f}, {0.2f, 0.22f, 0.42f, 1.f}, 0.7f);
   for (int i = 0; i < 45; ++i) {
     const Vec2 s{std::fmod(0.173f * static_cast<float>(i * 5 + 1), 1.f), std::fmod(0.093f * static_cast<float>(i * 3 + 2), 0.5f)};
     const float r = 0.0025f + 0.002f * static_cast<float>(i % 3);
-    c.Fill(s - Vec2(r * 2.f), s + Vec2(r * 2.f), [=](Vec2 p) { return StoryCircle(p, s, r); }, {1.f, 0.97f, 0.85f, 0.9f});
+    c.Fill(s - Vec2(r * 2.f), s + Vec2(r * 2.f), [=](Vec2 p) { return ShapeCircle(p, s, r); }, {1.f, 0.97f, 0.85f, 0.9f});
   }
   c.Glow({0.76f, 0.16f}, 0.24f, {0.95f, 0.93f, 0.75f, 0.5f});
-  c.Fill({0.68f, 0.08f}, {0.84f, 0.24f}, [](Vec2 p) { return std::max(StoryCircle(p, {0.76f, 0.16f}, 0.07f), -StoryCircle(p, {0.8f, 0.13f}, 0.06f)); },
+  c.Fill({0.68f, 0.08f}, {0.84f, 0.24f}, [](Vec2 p) { return std::max(ShapeCircle(p, {0.76f, 0.16f}, 0.07f), -ShapeCircle(p, {0.8f, 0.13f}, 0.06f)); },
          {1.f, 0.96f, 0.8f, 1.f});
   const Rgba far{0.12f, 0.22f, 0.27f, 1.f}, near{0.08f, 0.16f, 0.18f, 1.f};
   for (int i = 0; i < 7; ++i)
@@ -408,29 +296,29 @@ void PaintNightForest(StoryCanvas& c) {
   c.Glow({0.5f, 0.72f}, 0.3f, {1.f, 0.7f, 0.4f, 0.18f});
   for (float tilt : {-1.f, 1.f})
     c.Fill(fire - Vec2(0.08f, 0.04f), fire + Vec2(0.08f, 0.03f),
-           [=](Vec2 p) { return StoryCapsule(p, fire + Vec2(-0.055f * tilt, 0.01f), fire + Vec2(0.055f * tilt, -0.012f), 0.012f); },
+           [=](Vec2 p) { return ShapeCapsule(p, fire + Vec2(-0.055f * tilt, 0.01f), fire + Vec2(0.055f * tilt, -0.012f), 0.012f); },
            {0.5f, 0.32f, 0.2f, 1.f}, kStoryOutline);
   std::vector<Vec2> flame{{fire.x - 0.04f, fire.y - 0.005f}, {fire.x - 0.03f, fire.y - 0.06f}, {fire.x - 0.012f, fire.y - 0.045f},
                           {fire.x, fire.y - 0.11f}, {fire.x + 0.018f, fire.y - 0.05f}, {fire.x + 0.032f, fire.y - 0.07f},
                           {fire.x + 0.04f, fire.y - 0.005f}};
-  c.Fill(fire - Vec2(0.05f, 0.12f), fire + Vec2(0.05f, 0.01f), [flame](Vec2 p) { return StoryPolygon(p, flame) - 0.004f; },
+  c.Fill(fire - Vec2(0.05f, 0.12f), fire + Vec2(0.05f, 0.01f), [flame](Vec2 p) { return ShapePolygon(p, flame) - 0.004f; },
          {1.f, 0.55f, 0.2f, 1.f});
   c.Fill(fire - Vec2(0.05f, 0.12f), fire + Vec2(0.05f, 0.01f),
-         [fire](Vec2 p) { return StoryEllipse(p, fire - Vec2(0.f, 0.03f), {0.018f, 0.03f}); }, {1.f, 0.9f, 0.45f, 1.f});
+         [fire](Vec2 p) { return ShapeEllipse(p, fire - Vec2(0.f, 0.03f), {0.018f, 0.03f}); }, {1.f, 0.9f, 0.45f, 1.f});
   // Fireflies.
   for (Vec2 f : {Vec2(0.2f, 0.55f), Vec2(0.33f, 0.42f), Vec2(0.62f, 0.5f), Vec2(0.85f, 0.45f), Vec2(0.45f, 0.33f),
                  Vec2(0.12f, 0.7f), Vec2(0.68f, 0.66f), Vec2(0.92f, 0.62f), Vec2(0.28f, 0.74f)}) {
     c.Glow(f, 0.035f, {0.95f, 1.f, 0.5f, 0.8f});
-    c.Fill(f - Vec2(0.01f), f + Vec2(0.01f), [=](Vec2 p) { return StoryCircle(p, f, 0.005f); }, {1.f, 1.f, 0.75f, 1.f});
+    c.Fill(f - Vec2(0.01f), f + Vec2(0.01f), [=](Vec2 p) { return ShapeCircle(p, f, 0.005f); }, {1.f, 1.f, 0.75f, 1.f});
   }
   PaintCouple(c, {0.44f, 0.9f}, 0.34f);
 }
 
 // Story 5: a floating sky garden at dawn.
-void PaintSkyGarden(StoryCanvas& c) {
+void PaintSkyGarden(PictureCanvas& c) {
   PaintSky(c, {0.99f, 0.66f, 0.7f, 1.f}, {1.f, 0.9f, 0.68f, 1.f}, 0.75f);
   c.Glow({0.5f, 0.62f}, 0.45f, {1.f, 0.94f, 0.7f, 0.8f});
-  c.Fill({0.38f, 0.5f}, {0.62f, 0.74f}, [](Vec2 p) { return StoryCircle(p, {0.5f, 0.62f}, 0.1f); }, {1.f, 0.93f, 0.62f, 1.f});
+  c.Fill({0.38f, 0.5f}, {0.62f, 0.74f}, [](Vec2 p) { return ShapeCircle(p, {0.5f, 0.62f}, 0.1f); }, {1.f, 0.93f, 0.62f, 1.f});
   PaintCloud(c, {0.2f, 0.7f}, 1.6f, {1.f, 0.88f, 0.88f, 0.95f});
   PaintCloud(c, {0.82f, 0.74f}, 1.4f, {1.f, 0.9f, 0.86f, 0.95f});
   PaintCloud(c, {0.72f, 0.2f}, 0.8f, {1.f, 0.93f, 0.93f, 0.9f});
@@ -438,10 +326,10 @@ void PaintSkyGarden(StoryCanvas& c) {
   auto island = [&](Vec2 top, float half, float depth) {
     std::vector<Vec2> earth{{top.x - half, top.y}, {top.x + half, top.y}, {top.x + half * 0.45f, top.y + depth * 0.6f}, {top.x, top.y + depth},
                             {top.x - half * 0.5f, top.y + depth * 0.55f}};
-    c.Fill({top.x - half, top.y}, {top.x + half, top.y + depth}, [earth](Vec2 p) { return StoryPolygon(p, earth) - 0.004f; },
+    c.Fill({top.x - half, top.y}, {top.x + half, top.y + depth}, [earth](Vec2 p) { return ShapePolygon(p, earth) - 0.004f; },
            {0.66f, 0.48f, 0.38f, 1.f}, kStoryOutline);
     c.Fill({top.x - half - 0.01f, top.y - 0.03f}, {top.x + half + 0.01f, top.y + 0.03f},
-           [=](Vec2 p) { return StoryEllipse(p, top, {half + 0.01f, 0.025f + half * 0.04f}); }, {0.52f, 0.8f, 0.45f, 1.f}, kStoryOutline);
+           [=](Vec2 p) { return ShapeEllipse(p, top, {half + 0.01f, 0.025f + half * 0.04f}); }, {0.52f, 0.8f, 0.45f, 1.f}, kStoryOutline);
   };
   island({0.14f, 0.36f}, 0.11f, 0.14f);
   PaintRoundTree(c, {0.14f, 0.35f}, 0.14f, {0.6f, 0.78f, 0.42f, 1.f});
@@ -451,7 +339,7 @@ void PaintSkyGarden(StoryCanvas& c) {
   island({0.5f, 0.9f}, 0.38f, 0.28f);
   // A flower arch over the couple.
   c.Fill({0.22f, 0.4f}, {0.78f, 0.91f}, [](Vec2 p) {
-    const float ring = std::fabs(StoryEllipse(p, {0.5f, 0.9f}, {0.24f, 0.4f})) - 0.012f;
+    const float ring = std::fabs(ShapeEllipse(p, {0.5f, 0.9f}, {0.24f, 0.4f})) - 0.012f;
     return std::max(ring, p.y - 0.9f);
   }, {0.5f, 0.72f, 0.4f, 1.f}, kStoryOutline);
   const Rgba petals[3] = {{1.f, 0.62f, 0.72f, 1.f}, {1.f, 1.f, 1.f, 1.f}, {0.98f, 0.8f, 0.4f, 1.f}};
@@ -463,7 +351,7 @@ void PaintSkyGarden(StoryCanvas& c) {
   PaintCouple(c, {0.5f, 0.88f}, 0.32f);
 }
 
-void PaintStory(StoryCanvas& c, int story) {
+void PaintStory(PictureCanvas& c, int story) {
   switch (story) {
     case 1: return PaintMeadow(c);
     case 2: return PaintCanyon(c);
@@ -588,7 +476,7 @@ const PieceCut& StoryPieceCut(int story) {
 
 std::shared_ptr<UiImage> DrawStoryPicture(int story) {
   if (StoryPieceCount(story) == 0) return nullptr;
-  StoryCanvas c(kStoryPictureSize);
+  PictureCanvas c(kStoryPictureSize, kStoryPictureSize);
   PaintStory(c, story);
   return c.Image();
 }
