@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <glm/glm.hpp>
 #include <initializer_list>
 #include <map>
@@ -373,6 +375,21 @@ struct PieceKnob {
 // A fixed, even-looking choice of which way each knob points.
 bool KnobPointsForward(int seam) { return ((static_cast<unsigned>(seam) * 2654435761u) >> 13) & 1u; }
 
+// Kept at namespace scope, made before any worker that fills it starts, so that it outlives the
+// workers' futures below at exit.
+std::mutex gStoryCutsLock;
+std::map<int, PieceCut> gStoryCuts;
+
+std::mutex& StoryPrepareLock() {
+  static std::mutex m;
+  return m;
+}
+// A future's destructor waits for its worker: at exit, for a worker still painting.
+std::vector<std::future<void>>& StoryPrepareWorkers() {
+  static std::vector<std::future<void>> w;
+  return w;
+}
+
 const bool kStoryPicturesRegistered = [] {
   for (int s = 1; s <= kStoryCount; ++s) {
     Pictures::Register(StoryPictureName(s), [s] { return DrawStoryPicture(s); });
@@ -466,12 +483,20 @@ PieceCut::PieceCut(int count, int size) : count_(std::max(count, 1)), size_(std:
 }
 
 const PieceCut& StoryPieceCut(int story) {
-  static std::mutex lock;
-  static std::map<int, PieceCut> cuts;
-  std::lock_guard<std::mutex> guard(lock);
-  auto it = cuts.find(story);
-  if (it == cuts.end()) it = cuts.emplace(story, PieceCut(StoryPieceCount(story), kStoryPictureSize)).first;
+  std::lock_guard<std::mutex> guard(gStoryCutsLock);
+  auto it = gStoryCuts.find(story);
+  if (it == gStoryCuts.end()) it = gStoryCuts.emplace(story, PieceCut(StoryPieceCount(story), kStoryPictureSize)).first;
   return it->second;
+}
+
+void PrepareStoryPictures(int story) {
+  if (StoryPieceCount(story) == 0) return;
+  std::lock_guard<std::mutex> guard(StoryPrepareLock());
+  auto& workers = StoryPrepareWorkers();
+  std::erase_if(workers, [](const std::future<void>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  workers.push_back(std::async(std::launch::async, [story] {
+    for (int p = 1; p <= StoryPieceCount(story); ++p) (void)Pictures::Find(StoryPieceName(story, p));
+  }));
 }
 
 std::shared_ptr<UiImage> DrawStoryPicture(int story) {

@@ -53,6 +53,10 @@ class PieceCut {
 // The cut of a story's picture (made once).
 const PieceCut& StoryPieceCut(int story);
 
+// Makes a story's picture and its pieces on a worker thread, so that its frame opens without a
+// stall: the level's completion asks for them a moment before the frame shows.
+void PrepareStoryPictures(int story);
+
 // The picture of a story, painted now; null for a number that is not a story.
 std::shared_ptr<UiImage> DrawStoryPicture(int story);
 // Piece `piece` (0-based) of `picture` as `cut` cuts it: the picture's pixels inside the piece,
