@@ -64,7 +64,8 @@ class PictureCanvas {
 
   // Paints, over the box [lo, hi], the colour `colorAt` gives at each pixel centre; its alpha is
   // how much it covers.
-  void Paint(Vec2 lo, Vec2 hi, const std::function<Rgba(Vec2)>& colorAt) {
+  template <class ColorAt>
+  void Paint(Vec2 lo, Vec2 hi, const ColorAt& colorAt) {
     const float W = static_cast<float>(w_);
     const int x0 = std::max(0, static_cast<int>(std::floor(lo.x * W)) - 1);
     const int y0 = std::max(0, static_cast<int>(std::floor(lo.y * W)) - 1);
@@ -77,7 +78,8 @@ class PictureCanvas {
       }
   }
   // The shape in one colour, with a soft storybook outline `outline` wide when it is above 0.
-  void Fill(Vec2 lo, Vec2 hi, const ShapeSdf& shape, Rgba color, float outline = 0.f, Rgba ink = kInk) {
+  template <class Shape>
+  void Fill(Vec2 lo, Vec2 hi, const Shape& shape, Rgba color, float outline = 0.f, Rgba ink = kInk) {
     Paint(lo - Vec2(outline), hi + Vec2(outline), [&](Vec2 p) {
       const float d = shape(p);
       if (outline <= 0.f) return Rgba(glm::vec3(color), color.a * Cover(d));
@@ -89,7 +91,8 @@ class PictureCanvas {
     });
   }
   // The shape in a colour that runs from `top` at height y0 to `bottom` at y1.
-  void FillVertical(Vec2 lo, Vec2 hi, const ShapeSdf& shape, Rgba top, Rgba bottom, float y0, float y1) {
+  template <class Shape>
+  void FillVertical(Vec2 lo, Vec2 hi, const Shape& shape, Rgba top, Rgba bottom, float y0, float y1) {
     Paint(lo, hi, [&](Vec2 p) {
       Rgba c = ColorMix(top, bottom, (p.y - y0) / (y1 - y0));
       c.a *= Cover(shape(p));
