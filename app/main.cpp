@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/pictures_tool.h"
 #include "app/play.h"
 #include "app/shot.h"
 #include "app/sim.h"
@@ -78,6 +79,17 @@ int main(int argc, char** argv) {
   CLI::App* validate = app.add_subcommand("validate", "Load every scene and level file and report every error");
   validate->add_option("--assets", assetsDir, "The game's assets folder");
 
+  std::string picturesOut;
+  int frameStory = 0;
+  CLI::App* picturesCmd = app.add_subcommand("pictures", "Write the story pictures as PNG, or print a story frame's scene data");
+  picturesCmd->add_option("--out-dir", picturesOut, "Folder to write every story picture and piece into");
+  picturesCmd->add_option("--frame", frameStory, "Print the level scene's frame object of story S")->check(CLI::Range(1, 5));
+  bool renderLevels = false;
+  std::vector<int> pictureLevels;
+  picturesCmd->add_flag("--levels", renderLevels, "Render the level pictures into the assets (needs offscreen GL)");
+  picturesCmd->add_option("--level", pictureLevels, "With --levels: only these levels");
+  picturesCmd->add_option("--assets", assetsDir, "The game's assets folder");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -89,6 +101,13 @@ int main(int argc, char** argv) {
   sim.assetsDir = assetsDir;
 
   if (*validate) return hp::RunValidate(assetsDir, std::cout);
+  if (*picturesCmd) {
+    if (frameStory) return hp::PrintStoryFrame(frameStory, std::cout, std::cerr);
+    if (renderLevels) return hp::RenderLevelPictures(assetsDir, pictureLevels, std::cerr);
+    if (!picturesOut.empty()) return hp::WriteStoryPictures(picturesOut, std::cerr);
+    std::cerr << "heartpath pictures: give --out-dir DIR, --frame S or --levels\n";
+    return 2;
+  }
   if (*simCmd) {
     if (!screen.empty() && !ParseScreen(screen, sim.screenWidth, sim.screenHeight)) {
       std::cerr << "heartpath: --screen takes WxH, for example 1080x1920\n";

@@ -6,6 +6,7 @@
 #include "game/flow/level_slots.h"
 #include "game/flow/pref_keys.h"
 #include "game/menus/selected_part.h"
+#include "game/menus/story_pictures.h"
 #include "game/services/gameplay_ads_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -57,6 +58,8 @@ void GameplayController::LevelComplete() {
   if (prefs.GetString(levelKey) != keys::kUnlocked) {
     alreadyUnlocked = false;
     prefs.SetString(levelKey, keys::kUnlocked);
+    // The story's picture is painted while the ending plays, so that its frame opens at once.
+    menus::PrepareStoryPictures(s);
     if (s >= 1 && s <= 5) {
       const std::vector<int>* storyLevels = GameManager::instance ? &GameManager::instance->storyLevels : nullptr;
       if (!storyLevels || storyLevels->size() <= static_cast<std::size_t>(s)) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/draw_list.h"
 
@@ -17,6 +18,9 @@ class Pictures {
   static void Register(const std::string& name, Maker make);
   // The picture, made now if needed; null for a name nobody registered.
   static std::shared_ptr<const UiImage> Find(const std::string& name);
+  // Someone registered the name (nothing is made).
+  static bool Has(const std::string& name);
+  static std::vector<std::string> Names();
 };
 
 }  // namespace hp

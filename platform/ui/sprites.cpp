@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 
+#include "platform/render/pictures.h"
+
 namespace hp {
 namespace {
 
@@ -64,8 +66,18 @@ void UiSprites::Register(const std::string& name, UiSprite sprite) { UiSpriteTab
 const UiSprite* UiSprites::Find(const std::string& name) {
   auto& table = UiSpriteTable();
   auto it = table.find(name);
-  return it == table.end() ? nullptr : &it->second;
+  if (it != table.end()) return &it->second;
+  // A picture of the registry serves as a whole-stretching sprite; it is made the first time
+  // something draws it, not when a scene names it.
+  static std::map<std::string, UiSprite> fromPictures;
+  std::shared_ptr<const UiImage> picture = Pictures::Find(name);
+  if (!picture) return nullptr;
+  UiSprite& sprite = fromPictures[name];
+  sprite.image = std::move(picture);
+  return &sprite;
 }
+
+bool UiSprites::Has(const std::string& name) { return UiSpriteTable().count(name) != 0 || Pictures::Has(name); }
 
 std::vector<std::string> UiSprites::Names() {
   std::vector<std::string> out;
@@ -91,7 +103,7 @@ std::shared_ptr<UiImage> UiSprites::Paint(int w, int h, const std::function<floa
 void Codec<UiSpriteName>::Decode(const Json& j, UiSpriteName& v, DecodeContext& ctx) {
   if (!j.is_string()) return ctx.Error("expected a sprite name, found " + j.dump());
   v.name = j.get<std::string>();
-  if (v.name.empty() || UiSprites::Find(v.name)) return;
+  if (v.name.empty() || UiSprites::Has(v.name)) return;
   std::string known;
   for (const std::string& n : UiSprites::Names()) known += (known.empty() ? "" : ", ") + n;
   ctx.Error("no sprite \"" + v.name + "\" (known: " + known + ")");

@@ -1,6 +1,7 @@
 // Named pictures for UI images. Pictures are painted by code, not loaded: the engine brings a
 // rounded rectangle, a circle and a lock, and game code registers its own at start-up (from a
-// static initialiser) so that scene files can name them.
+// static initialiser) so that scene files can name them. Every name of the picture registry is
+// a sprite too.
 #pragma once
 #include <functional>
 #include <glm/glm.hpp>
@@ -23,7 +24,10 @@ struct UiSprite {
 class UiSprites {
  public:
   static void Register(const std::string& name, UiSprite sprite);
+  // A registered sprite, else a picture of the picture registry (platform/render/pictures.h)
+  // by that name; null for neither.
   static const UiSprite* Find(const std::string& name);
+  static bool Has(const std::string& name);  // without making a picture
   static std::vector<std::string> Names();
   // A white picture of `w`×`h` pixels whose alpha is `coverage(x, y)` (0..1) at each pixel
   // centre; colour comes from the image that draws it.
