@@ -103,7 +103,8 @@ GlRenderer::~GlRenderer() {
     gl.DeleteBuffers(1, &m.ibo);
   }
   for (auto& [key, t] : textures_) gl.DeleteTextures(1, &t.id);
-  for (Program* p : {&lit_, &dissolve_, &shadow_, &sky_, &unlit_, &ui_, &edgeSmooth_, &copy_}) gl.DeleteProgram(p->id);
+  for (auto& [key, p] : litPrograms_) gl.DeleteProgram(p.id);
+  for (Program* p : {&shadow_, &sky_, &unlit_, &ui_, &edgeSmooth_, &copy_}) gl.DeleteProgram(p->id);
   gl.DeleteVertexArrays(1, &emptyVao_);
   gl.DeleteVertexArrays(1, &uiVao_);
   gl.DeleteBuffers(1, &uiVbo_);
@@ -159,15 +160,23 @@ bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std
     const char* what;
   };
   for (const Build& b :
-       {Build{&lit_, kLitVertex, kLitFragment, "", "lit"},
-        Build{&dissolve_, kLitVertex, kLitFragment, "#define DISSOLVE 1\n", "dissolving"},
-        Build{&shadow_, kShadowVertex, kShadowFragment, "", "shadow"},
+       {Build{&shadow_, kShadowVertex, kShadowFragment, "", "shadow"},
         Build{&sky_, kScreenVertex, kSkyFragment, "", "sky"},
         Build{&unlit_, kLitVertex, kUnlitFragment, "", "unlit"}, Build{&ui_, kUiVertex, kUiFragment, "", "ui"},
         Build{&edgeSmooth_, kScreenVertex, kEdgeSmoothFragment, "", "edge smoothing"},
         Build{&copy_, kScreenVertex, kCopyFragment, "", "copy"}}) {
     if (!BuildProgram(*b.p, b.vs, b.fs, b.defines, error)) {
       error = std::string(b.what) + " " + error;
+      return false;
+    }
+  }
+  // The lit programs with every light there can be: they build, so every smaller count does.
+  for (bool dissolve : {false, true}) {
+    Program& p = litPrograms_[(dissolve ? 1000 : 0) + kMaxPointLights * 10 + 2];
+    std::string defines = std::string(dissolve ? "#define DISSOLVE 1\n" : "") + "#define POINT_LIGHTS " +
+                          std::to_string(kMaxPointLights) + "\n#define DIR_LIGHTS 2\n";
+    if (!BuildProgram(p, kLitVertex, kLitFragment, defines.c_str(), error)) {
+      error = std::string(dissolve ? "dissolving " : "lit ") + error;
       return false;
     }
   }
@@ -333,6 +342,26 @@ void GlRenderer::ForgetDeadTextures() {
   }
 }
 
+GlRenderer::Program& GlRenderer::LitProgram(bool dissolve, int pointLights, int dirLights) {
+  pointLights = std::clamp(pointLights, 0, kMaxPointLights);
+  dirLights = std::clamp(dirLights, 0, 2);
+  const int key = (dissolve ? 1000 : 0) + pointLights * 10 + dirLights;
+  auto it = litPrograms_.find(key);
+  if (it != litPrograms_.end()) return it->second;
+  Program p;
+  std::string defines = std::string(dissolve ? "#define DISSOLVE 1\n" : "") + "#define POINT_LIGHTS " +
+                        std::to_string(pointLights) + "\n#define DIR_LIGHTS " + std::to_string(dirLights) + "\n";
+  std::string error;
+  if (!BuildProgram(p, kLitVertex, kLitFragment, defines.c_str(), error)) {
+    // The full program built at start; it draws any count, only at a higher cost.
+    Log::Error("renderer: the lit program for " + std::to_string(pointLights) + " point lights does not build: " +
+               error);
+    gl.DeleteProgram(p.id);
+    return litPrograms_.at((dissolve ? 1000 : 0) + kMaxPointLights * 10 + 2);
+  }
+  return litPrograms_.emplace(key, p).first->second;
+}
+
 void GlRenderer::SetMaterial(Program& p, const ResolvedMaterial& m) {
   gl.Uniform4f(p.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
   glm::vec3 emission = &p == &unlit_ ? m.emission : LinearLight(m.emission);
@@ -453,8 +482,12 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   gl.CullFace(GL_BACK);
   gl.FrontFace(GL_CCW);
 
-  SetFrameUniforms(dissolve_, f, lightViewProj, shadows);
-  SetFrameUniforms(lit_, f, lightViewProj, shadows);
+  const int pointLights = static_cast<int>(std::min<std::size_t>(kMaxPointLights, f.points.size()));
+  const int dirLights = static_cast<int>(std::min<std::size_t>(2, f.directional.size()));
+  Program& lit = LitProgram(false, pointLights, dirLights);
+  Program& dissolving = LitProgram(true, pointLights, dirLights);
+  SetFrameUniforms(dissolving, f, lightViewProj, shadows);
+  SetFrameUniforms(lit, f, lightViewProj, shadows);
 
   // Solid things near to far, so that hidden fragments fail the depth test before shading.
   std::vector<std::size_t> order(f.items.size());
@@ -466,7 +499,7 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   }
   std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(f.opaqueCount),
                    [&](std::size_t a, std::size_t b) { return depth[a] < depth[b]; });
-  Program* current = &lit_;
+  Program* current = &lit;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const RenderItem& item = f.items[order[k]];
     if (k == f.opaqueCount) {
@@ -478,7 +511,7 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
       gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       current = nullptr;
     }
-    Program& p = item.material.dissolve > 0.f ? dissolve_ : lit_;
+    Program& p = item.material.dissolve > 0.f ? dissolving : lit;
     if (&p != current) {
       gl.UseProgram(p.id);
       current = &p;
@@ -517,7 +550,6 @@ void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f, const glm::m
   glm::vec3 sun = LinearLight(f.sun.color);
   gl.Uniform3f(p.U("uSunColor"), sun.r, sun.g, sun.b);
   int dirCount = static_cast<int>(std::min<std::size_t>(2, f.directional.size()));
-  gl.Uniform1i(p.U("uDirCount"), dirCount);
   for (int i = 0; i < dirCount; ++i) {
     const RenderLight& l = f.directional[static_cast<std::size_t>(i)];
     std::string at = "[" + std::to_string(i) + "]";
@@ -526,7 +558,6 @@ void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f, const glm::m
     gl.Uniform3f(p.U("uDirColor" + at), c.r, c.g, c.b);
   }
   int pointCount = static_cast<int>(std::min<std::size_t>(kMaxPointLights, f.points.size()));
-  gl.Uniform1i(p.U("uPointCount"), pointCount);
   for (int i = 0; i < pointCount; ++i) {
     const RenderLight& l = f.points[static_cast<std::size_t>(i)];
     std::string at = "[" + std::to_string(i) + "]";

@@ -80,7 +80,10 @@ class GlRenderer {
   GlRendererOptions options_;
   std::string rendererName_;
   bool ready_ = false;
-  Program lit_, dissolve_, shadow_, sky_, unlit_, ui_, edgeSmooth_, copy_;
+  // The lit program for a frame's lights (and the dissolving variant), built on first use.
+  Program& LitProgram(bool dissolve, int pointLights, int dirLights);
+  std::map<int, Program> litPrograms_;
+  Program shadow_, sky_, unlit_, ui_, edgeSmooth_, copy_;
   std::map<std::string, MeshBuffers> meshes_;
   std::map<const UiImage*, TextureEntry> textures_;
   GLuint emptyVao_ = 0;

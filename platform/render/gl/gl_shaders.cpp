@@ -49,10 +49,10 @@ uniform float uShadowTexel;
 uniform int uHasSun;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform int uDirCount;
+// POINT_LIGHTS and DIR_LIGHTS (the other directional lights) are defined in front, one program
+// for each count the frames use: loops of a fixed length cost nothing to steer.
 uniform vec3 uDirDir[2];
 uniform vec3 uDirColor[2];
-uniform int uPointCount;
 uniform vec3 uPointPos[4];
 uniform vec3 uPointColor[4];
 uniform float uPointRange[4];
@@ -120,15 +120,12 @@ void main() {
     float shade = uHasShadow == 1 && ndl > 0.0 ? SunShadow() : 1.0;
     vec3 sun = uSunColor * (ndl * shade);
     light += sun;
-    // Most pieces are matt: the highlight's power is paid only where a material shines.
-    if (uShininess > 0.0) spec += sun * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * uShininess;
+    spec += sun * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * uShininess;
   }
-  for (int i = 0; i < 2; ++i) {
-    if (i >= uDirCount) break;
+  for (int i = 0; i < DIR_LIGHTS; ++i) {
     light += uDirColor[i] * max(dot(n, -uDirDir[i]), 0.0);
   }
-  for (int i = 0; i < 4; ++i) {
-    if (i >= uPointCount) break;
+  for (int i = 0; i < POINT_LIGHTS; ++i) {
     vec3 d = uPointPos[i] - vWorld;
     float dist = max(length(d), 1e-4);
     float fall = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
