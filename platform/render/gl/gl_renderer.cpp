@@ -29,11 +29,6 @@ float ScreenRadius(const RenderFrame& f, const RenderItem& item) {
   return radius / distance * std::abs(f.projection[1][1]) * 0.5f * static_cast<float>(f.height);
 }
 
-// Pixels from the bottom left, x0/y0 included, x1/y1 not.
-struct ScreenRect {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
 // The rectangle of the screen round everything the frame draws in front of the sky, with a
 // margin of a few pixels; the whole screen when something reaches behind the camera.
 ScreenRect DrawnRect(const RenderFrame& f) {
@@ -104,7 +99,7 @@ GlRenderer::~GlRenderer() {
   }
   for (auto& [key, t] : textures_) gl.DeleteTextures(1, &t.id);
   for (auto& [key, p] : litPrograms_) gl.DeleteProgram(p.id);
-  for (Program* p : {&shadow_, &sky_, &unlit_, &ui_, &edgeSmooth_, &copy_}) gl.DeleteProgram(p->id);
+  for (Program* p : {&shadow_, &sky_, &unlit_, &ui_, &edgeSmooth_}) gl.DeleteProgram(p->id);
   gl.DeleteVertexArrays(1, &emptyVao_);
   gl.DeleteVertexArrays(1, &uiVao_);
   gl.DeleteBuffers(1, &uiVbo_);
@@ -163,8 +158,7 @@ bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std
        {Build{&shadow_, kShadowVertex, kShadowFragment, "", "shadow"},
         Build{&sky_, kScreenVertex, kSkyFragment, "", "sky"},
         Build{&unlit_, kLitVertex, kUnlitFragment, "", "unlit"}, Build{&ui_, kUiVertex, kUiFragment, "", "ui"},
-        Build{&edgeSmooth_, kScreenVertex, kEdgeSmoothFragment, "", "edge smoothing"},
-        Build{&copy_, kScreenVertex, kCopyFragment, "", "copy"}}) {
+        Build{&edgeSmooth_, kScreenVertex, kEdgeSmoothFragment, "", "edge smoothing"}}) {
     if (!BuildProgram(*b.p, b.vs, b.fs, b.defines, error)) {
       error = std::string(b.what) + " " + error;
       return false;
@@ -422,9 +416,9 @@ void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
 
   gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   gl.Viewport(0, 0, options_.shadowMapSize, options_.shadowMapSize);
+  gl.DepthMask(GL_TRUE);  // a clear writes only what the mask lets through
   gl.Clear(GL_DEPTH_BUFFER_BIT);
   gl.Enable(GL_DEPTH_TEST);
-  gl.DepthMask(GL_TRUE);
   gl.Disable(GL_CULL_FACE);  // thin slabs (the goal's glow disc) still cast
   gl.Enable(GL_POLYGON_OFFSET_FILL);
   gl.PolygonOffset(1.5f, 2.f);
@@ -444,14 +438,24 @@ void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
   gl.Disable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::DrawSky(const RenderFrame& f) {
-  // At the far plane, behind everything: drawn after the solid pieces, it fills only the pixels
-  // they left, writing no depth.
-  gl.Enable(GL_DEPTH_TEST);
-  gl.DepthFunc(GL_LEQUAL);
+void GlRenderer::DrawSky(const RenderFrame& f, const ScreenRect& area, bool behindPieces) {
+  if (area.empty()) return;
+  if (behindPieces) {
+    // At the far plane, behind everything: drawn after the solid pieces, it fills only the
+    // pixels they left, writing no depth.
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+  } else {
+    gl.Disable(GL_DEPTH_TEST);
+  }
   gl.DepthMask(GL_FALSE);
   gl.Disable(GL_BLEND);
   gl.Disable(GL_CULL_FACE);
+  const bool whole = area.x0 <= 0 && area.y0 <= 0 && area.x1 >= targetWidth_ && area.y1 >= targetHeight_;
+  if (!whole) {
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+  }
   gl.UseProgram(sky_.id);
   gl.Uniform3f(sky_.U("uTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
   gl.Uniform3f(sky_.U("uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
@@ -460,6 +464,7 @@ void GlRenderer::DrawSky(const RenderFrame& f) {
   gl.BindVertexArray(emptyVao_);
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls_;
+  gl.Disable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows) {
@@ -469,8 +474,18 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   // Only depth: every pixel gets a piece or the sky.
   gl.DepthMask(GL_TRUE);
   gl.Clear(GL_DEPTH_BUFFER_BIT);
+  // Where nothing stands the copy-out draws the sky straight into the image; here it only has
+  // to reach a little round the pieces, as far as the edge smoothing looks.
+  ScreenRect sky = drawn_;
+  if (samples_ > 1) {
+    sky = {0, 0, f.width, f.height};
+  } else if (!sky.empty()) {
+    constexpr int kSmoothingReach = 12;
+    sky = {std::max(0, sky.x0 - kSmoothingReach), std::max(0, sky.y0 - kSmoothingReach),
+           std::min(f.width, sky.x1 + kSmoothingReach), std::min(f.height, sky.y1 + kSmoothingReach)};
+  }
   if (!f.hasCamera) {
-    DrawSky(f);
+    DrawSky(f, sky, true);
     return;
   }
 
@@ -503,7 +518,7 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   for (std::size_t k = 0; k < order.size(); ++k) {
     const RenderItem& item = f.items[order[k]];
     if (k == f.opaqueCount) {
-      DrawSky(f);
+      DrawSky(f, sky, true);
       // See-through glows after everything solid and the sky, far to near, blended, writing no
       // depth.
       gl.Enable(GL_CULL_FACE);
@@ -527,7 +542,7 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
     gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
   }
-  if (f.opaqueCount == f.items.size()) DrawSky(f);
+  if (f.opaqueCount == f.items.size()) DrawSky(f, sky, true);
   DrawBillboards(f, viewProj);
   gl.DepthMask(GL_TRUE);
   gl.Disable(GL_BLEND);
@@ -675,6 +690,7 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
     shadowKey_ = 0;
   }
   const glm::mat4& lightViewProj = shadowViewProj_;
+  drawn_ = samples_ > 1 ? ScreenRect{0, 0, f.width, f.height} : DrawnRect(f);
   DrawScene(f, lightViewProj, shadows);
   CopyOut(f);
   if (ui) DrawUi(*ui, f.width, f.height);
@@ -699,30 +715,23 @@ void GlRenderer::CopyOut(const RenderFrame& f) {
   gl.BindTexture(GL_TEXTURE_2D, sceneTex_);
   gl.BindVertexArray(emptyVao_);
   // Edges are only where something stands in front of the sky: the smoothing covers the
-  // rectangle round everything drawn, the plain copy the bands of sky round it.
-  const ScreenRect r = DrawnRect(f);
-  gl.Enable(GL_SCISSOR_TEST);
-  if (r.x1 > r.x0 && r.y1 > r.y0) {
+  // rectangle round everything drawn, and the bands of bare sky round it are drawn here
+  // straight away rather than drawn into the scene and copied.
+  const ScreenRect& r = drawn_;
+  if (!r.empty()) {
+    gl.Enable(GL_SCISSOR_TEST);
     gl.UseProgram(edgeSmooth_.id);
     gl.Uniform1i(edgeSmooth_.U("uScene"), 0);
     gl.Uniform2f(edgeSmooth_.U("uTexel"), 1.f / static_cast<float>(width), 1.f / static_cast<float>(height));
     gl.Scissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
+    gl.Disable(GL_SCISSOR_TEST);
+    const ScreenRect bands[4] = {{0, 0, width, r.y0}, {0, r.y1, width, height}, {0, r.y0, r.x0, r.y1}, {r.x1, r.y0, width, r.y1}};
+    for (const ScreenRect& band : bands) DrawSky(f, band, false);
+  } else {
+    DrawSky(f, {0, 0, width, height}, false);
   }
-  gl.UseProgram(copy_.id);
-  gl.Uniform1i(copy_.U("uScene"), 0);
-  const int bands[4][4] = {{0, 0, width, r.y0},
-                           {0, r.y1, width, height - r.y1},
-                           {0, r.y0, r.x0, r.y1 - r.y0},
-                           {r.x1, r.y0, width - r.x1, r.y1 - r.y0}};
-  for (const auto& band : bands) {
-    if (band[2] <= 0 || band[3] <= 0) continue;
-    gl.Scissor(band[0], band[1], band[2], band[3]);
-    gl.DrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
-  }
-  gl.Disable(GL_SCISSOR_TEST);
   gl.BindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
 }
 

@@ -23,6 +23,12 @@ struct GlRendererOptions {
   int shadowMapSize = 1024;
 };
 
+// Pixels from the bottom left, x0/y0 included, x1/y1 not.
+struct ScreenRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
 class GlRenderer {
  public:
   GlRenderer() = default;
@@ -68,7 +74,8 @@ class GlRenderer {
   GLuint TextureByName(const std::string& name);
   void EnsureTargets(int width, int height);
   void DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj);
-  void DrawSky(const RenderFrame& f);
+  // The sky over `area` of the bound framebuffer (a scissor; the whole of it when it covers all).
+  void DrawSky(const RenderFrame& f, const ScreenRect& area, bool behindPieces);
   void CopyOut(const RenderFrame& f);
   std::uint64_t ShadowKey(const RenderFrame& f) const;
   void DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows);
@@ -83,7 +90,7 @@ class GlRenderer {
   // The lit program for a frame's lights (and the dissolving variant), built on first use.
   Program& LitProgram(bool dissolve, int pointLights, int dirLights);
   std::map<int, Program> litPrograms_;
-  Program shadow_, sky_, unlit_, ui_, edgeSmooth_, copy_;
+  Program shadow_, sky_, unlit_, ui_, edgeSmooth_;
   std::map<std::string, MeshBuffers> meshes_;
   std::map<const UiImage*, TextureEntry> textures_;
   GLuint emptyVao_ = 0;
@@ -94,6 +101,7 @@ class GlRenderer {
   GLuint outFbo_ = 0, outColor_ = 0;
   int targetWidth_ = 0, targetHeight_ = 0, samples_ = 1;
   int drawCalls_ = 0;
+  ScreenRect drawn_;  // this frame's rectangle round everything in front of the sky
   std::uint64_t frames_ = 0;
   std::uint64_t shadowMapsDrawn_ = 0;
   std::uint64_t shadowKey_ = 0;  // what the shadow map was drawn for; 0 none

@@ -217,7 +217,7 @@ void main() {
   float lMinRound = min(min(lNW, lNE), min(lSW, lSE));
   float lMaxRound = max(max(lNW, lNE), max(lSW, lSE));
   float lMin = min(lM, lMinRound), lMax = max(lM, lMaxRound);
-  if (lMax - lMin < max(1.0 / 24.0, lMax * 0.125) || lM < lMinRound - 0.12 || lM > lMaxRound + 0.12) {
+  if (lMax - lMin < max(1.0 / 24.0, lMax * 0.125) || lM < lMinRound - 0.3 || lM > lMaxRound + 0.3) {
     fragColor = vec4(rgbM, 1.0);
     return;
   }
@@ -232,13 +232,6 @@ void main() {
   float lB = Luma(b);
   fragColor = vec4(lB < lMin || lB > lMax ? a : b, 1.0);
 }
-)";
-
-// The plain copy, for the parts of the image with nothing but sky.
-const char* const kCopyFragment = R"(
-uniform sampler2D uScene;
-out vec4 fragColor;
-void main() { fragColor = vec4(texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
 )";
 
 const char* const kUnlitFragment = R"(

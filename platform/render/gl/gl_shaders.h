@@ -14,7 +14,6 @@ extern const char* const kShadowFragment;
 extern const char* const kScreenVertex;
 extern const char* const kSkyFragment;
 extern const char* const kEdgeSmoothFragment;
-extern const char* const kCopyFragment;
 extern const char* const kUnlitFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
