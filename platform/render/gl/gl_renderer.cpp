@@ -38,8 +38,8 @@ ScreenRect DrawnRect(const RenderFrame& f) {
   glm::vec2 lo(1e30f), hi(-1e30f);
   auto add = [&](glm::vec3 bmin, glm::vec3 bmax) {
     for (int i = 0; i < 8; ++i) {
-      glm::vec4 p = viewProj * glm::vec4((i & 1) ? bmax.x : bmin.x, (i & 2) ? bmax.y : bmin.y,
-                                         (i & 4) ? bmax.z : bmin.z, 1.f);
+      glm::vec4 p =
+          viewProj * glm::vec4((i & 1) ? bmax.x : bmin.x, (i & 2) ? bmax.y : bmin.y, (i & 4) ? bmax.z : bmin.z, 1.f);
       if (p.w <= 1e-4f) return false;
       glm::vec2 ndc = glm::vec2(p) / p.w;
       lo = glm::min(lo, ndc);
@@ -56,7 +56,8 @@ ScreenRect DrawnRect(const RenderFrame& f) {
     return static_cast<int>(std::floor((ndc * 0.5f + 0.5f) * static_cast<float>(size)));
   };
   constexpr int kMargin = 3;
-  ScreenRect r{std::clamp(px(lo.x, f.width) - kMargin, 0, f.width), std::clamp(px(lo.y, f.height) - kMargin, 0, f.height),
+  ScreenRect r{std::clamp(px(lo.x, f.width) - kMargin, 0, f.width),
+               std::clamp(px(lo.y, f.height) - kMargin, 0, f.height),
                std::clamp(px(hi.x, f.width) + 1 + kMargin, 0, f.width),
                std::clamp(px(hi.y, f.height) + 1 + kMargin, 0, f.height)};
   if (r.x1 <= r.x0 || r.y1 <= r.y0) return {};
@@ -156,8 +157,8 @@ bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std
   };
   for (const Build& b :
        {Build{&shadow_, kShadowVertex, kShadowFragment, "", "shadow"},
-        Build{&sky_, kScreenVertex, kSkyFragment, "", "sky"},
-        Build{&unlit_, kLitVertex, kUnlitFragment, "", "unlit"}, Build{&ui_, kUiVertex, kUiFragment, "", "ui"},
+        Build{&sky_, kScreenVertex, kSkyFragment, "", "sky"}, Build{&unlit_, kLitVertex, kUnlitFragment, "", "unlit"},
+        Build{&ui_, kUiVertex, kUiFragment, "", "ui"},
         Build{&edgeSmooth_, kScreenVertex, kEdgeSmoothFragment, "", "edge smoothing"}}) {
     if (!BuildProgram(*b.p, b.vs, b.fs, b.defines, error)) {
       error = std::string(b.what) + " " + error;
@@ -348,8 +349,8 @@ GlRenderer::Program& GlRenderer::LitProgram(bool dissolve, int pointLights, int 
   std::string error;
   if (!BuildProgram(p, kLitVertex, kLitFragment, defines.c_str(), error)) {
     // The full program built at start; it draws any count, only at a higher cost.
-    Log::Error("renderer: the lit program for " + std::to_string(pointLights) + " point lights does not build: " +
-               error);
+    Log::Error("renderer: the lit program for " + std::to_string(pointLights) +
+               " point lights does not build: " + error);
     gl.DeleteProgram(p.id);
     return litPrograms_.at((dissolve ? 1000 : 0) + kMaxPointLights * 10 + 2);
   }
@@ -727,7 +728,8 @@ void GlRenderer::CopyOut(const RenderFrame& f) {
     gl.DrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
     gl.Disable(GL_SCISSOR_TEST);
-    const ScreenRect bands[4] = {{0, 0, width, r.y0}, {0, r.y1, width, height}, {0, r.y0, r.x0, r.y1}, {r.x1, r.y0, width, r.y1}};
+    const ScreenRect bands[4] = {
+        {0, 0, width, r.y0}, {0, r.y1, width, height}, {0, r.y0, r.x0, r.y1}, {r.x1, r.y0, width, r.y1}};
     for (const ScreenRect& band : bands) DrawSky(f, band, false);
   } else {
     DrawSky(f, {0, 0, width, height}, false);
