@@ -742,10 +742,13 @@ void GlRenderer::Present(unsigned target, int width, int height) {
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, outFbo_);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
   gl.Viewport(0, 0, width, height);
-  gl.ClearColor(0.f, 0.f, 0.f, 1.f);
-  gl.Clear(GL_COLOR_BUFFER_BIT);
+  const bool same = width == targetWidth_ && height == targetHeight_;
+  if (!same) {  // the image covers the whole window when the sizes match
+    gl.ClearColor(0.f, 0.f, 0.f, 1.f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+  }
   gl.BlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                     width == targetWidth_ && height == targetHeight_ ? GL_NEAREST : GL_LINEAR);
+                     same ? GL_NEAREST : GL_LINEAR);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
