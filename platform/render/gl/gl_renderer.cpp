@@ -52,6 +52,9 @@ ScreenRect DrawnRect(const RenderFrame& f) {
   for (const RenderBillboard& b : f.billboards)
     if (!add(b.position - glm::vec3(b.size), b.position + glm::vec3(b.size))) return whole;
   if (lo.x > hi.x) return {};
+  // Beyond the screen is the screen's edge (and keeps the pixel counts within an int).
+  lo = glm::clamp(lo, glm::vec2(-1.f), glm::vec2(1.f));
+  hi = glm::clamp(hi, glm::vec2(-1.f), glm::vec2(1.f));
   auto px = [](float ndc, int size) {
     return static_cast<int>(std::floor((ndc * 0.5f + 0.5f) * static_cast<float>(size)));
   };
