@@ -681,14 +681,31 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
   EnsureTargets(f.width, f.height);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   bool shadows = f.hasCamera && f.hasSun && f.opaqueCount > 0;
+  bool mapAfterwards = false;
+  std::uint64_t key = 0;
   if (shadows) {
     // The map is drawn again only when a caster or the sun has moved: most frames of a puzzle
-    // stand still, and on software GL the map is a good part of the frame.
-    std::uint64_t key = ShadowKey(f);
+    // stand still, and on software GL the map is a good part of the frame. When only casters
+    // moved (a walk), the new map is drawn after this frame's image, for the next frame: its
+    // shadows are one frame behind, and the GL need not finish the map before it starts on the
+    // scene.
+    key = ShadowKey(f);
     if (key != shadowKey_) {
-      DrawShadows(f, shadowViewProj_);
-      shadowKey_ = key;
-      ++shadowMapsDrawn_;
+      std::uint64_t viewKey = 1469598103934665603ull;
+      for (const float* v : {&f.sun.direction.x, &f.sceneMin.x, &f.sceneMax.x})
+        for (int i = 0; i < 3; ++i) {
+          std::uint32_t bits = 0;
+          std::memcpy(&bits, v + i, sizeof(bits));
+          viewKey = (viewKey ^ bits) * 1099511628211ull;
+        }
+      if (shadowKey_ != 0 && viewKey == shadowViewKey_) {
+        mapAfterwards = true;
+      } else {
+        DrawShadows(f, shadowViewProj_);
+        shadowKey_ = key;
+        shadowViewKey_ = viewKey;
+        ++shadowMapsDrawn_;
+      }
     }
   } else {
     shadowKey_ = 0;
@@ -698,6 +715,11 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
   DrawScene(f, lightViewProj, shadows);
   CopyOut(f);
   if (ui) DrawUi(*ui, f.width, f.height);
+  if (mapAfterwards) {
+    DrawShadows(f, shadowViewProj_);
+    shadowKey_ = key;
+    ++shadowMapsDrawn_;
+  }
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (++frames_ % 120 == 0) ForgetDeadTextures();
 }

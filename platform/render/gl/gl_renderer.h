@@ -104,7 +104,8 @@ class GlRenderer {
   ScreenRect drawn_;  // this frame's rectangle round everything in front of the sky
   std::uint64_t frames_ = 0;
   std::uint64_t shadowMapsDrawn_ = 0;
-  std::uint64_t shadowKey_ = 0;  // what the shadow map was drawn for; 0 none
+  std::uint64_t shadowKey_ = 0;      // what the shadow map was drawn for; 0 none
+  std::uint64_t shadowViewKey_ = 0;  // the sun and the scene's box it was drawn for
   glm::mat4 shadowViewProj_{1.f};
   float shadowTexelWorld_ = 0.01f;  // how wide one texel of the map is in the world
 };
