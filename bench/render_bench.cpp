@@ -1,9 +1,10 @@
 // Rendering figures, offscreen on the machine's GL (Mesa's llvmpipe on the build machines):
 //   BM_RenderLevel  one frame of the largest shipped level at 540x960 as the game window draws
-//                   it: the walk over the world, the shadow map (when something moved), the scene,
-//                   its copy-out with the edges smoothed, the level's UI over it and the present
-//                   to the window, waited for with glFinish; /0 with everything standing still
-//                   (the shadow map is reused), /1 with the hero moving. Target: <= 8 ms.
+//                   it: the walk over the world, the scene, its copy-out with the edges smoothed,
+//                   the level's UI over it, the shadow map when something moved (drawn after the
+//                   image, for the next frame) and the present to the window, waited for with
+//                   glFinish; /0 with everything standing still (the shadow map is reused), /1
+//                   with the hero moving (a map every frame). Target: <= 8 ms.
 //   BM_ColdStart    `heartpath play --frames 1` from exec to exit on SDL's offscreen driver: the
 //                   process start, the window, GL, shaders, the scene, one rendered frame and the
 //                   way out, so an upper bound of "start to first frame". Target: <= 300 ms.
