@@ -19,8 +19,8 @@ struct WindowOptions {
   int height = 960;
   bool offscreen = false;  // use SDL's offscreen driver whatever the environment says
   bool vsync = true;
-  int samples = 4;
-  int shadowMapSize = 1536;
+  int samples = 1;  // the scene's multisampling; 1: none, its edges smoothed as it is copied out
+  int shadowMapSize = 1024;
   bool gles = false;  // ask for OpenGL ES 3.0 (the phones' GL) first
   std::string title = "Heartpath";
 };

@@ -1,7 +1,10 @@
 // Rendering figures, offscreen on the machine's GL (Mesa's llvmpipe on the build machines):
-//   BM_RenderLevel  one frame of the largest shipped level at 540x960: the walk over the world
-//                   and the GL work, waited for with glFinish; /0 with everything standing still
-//                   (the shadow map is reused), /1 with the hero moving. Target: <= 8 ms.
+//   BM_RenderLevel  one frame of the largest shipped level at 540x960 as the game window draws
+//                   it: the walk over the world, the scene, its copy-out with the edges smoothed,
+//                   the level's UI over it, the shadow map when something moved (drawn after the
+//                   image, for the next frame) and the present to the window, waited for with
+//                   glFinish; /0 with everything standing still (the shadow map is reused), /1
+//                   with the hero moving (a map every frame). Target: <= 8 ms.
 //   BM_ColdStart    `heartpath play --frames 1` from exec to exit on SDL's offscreen driver: the
 //                   process start, the window, GL, shaders, the scene, one rendered frame and the
 //                   way out, so an upper bound of "start to first frame". Target: <= 300 ms.
@@ -29,6 +32,7 @@
 #include "platform/core/screen.h"
 #include "platform/render/components.h"
 #include "platform/render/render_frame.h"
+#include "platform/render/ui_overlay.h"
 
 extern char** environ;
 
@@ -86,7 +90,8 @@ void BM_RenderLevel(benchmark::State& state) {
   for (auto _ : state) {
     if (moving && hero) hero->transform().localPosition.x += (++step % 2 ? 0.01f : -0.01f);
     RenderFrame frame = CollectRenderFrame(engine.world(), lib, 540, 960);
-    window.renderer().Render(frame, nullptr);
+    window.renderer().Render(frame, engine.Module<UiOverlay>().Current());
+    window.Present();
     window.renderer().Finish();
     items = frame.items.size();
   }

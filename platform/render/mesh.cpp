@@ -238,30 +238,55 @@ bool IsBuiltinMesh(std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-const MeshData& BuiltinMesh(std::string_view name) {
+namespace {
+// Segments round each round mesh at a detail (0 the full one); 0 for the flat-sided meshes.
+// Never fewer than 8, so that every version still reaches the unit box on all four sides.
+int RoundSegments(std::string_view name, int detail = 0) {
+  int full = 0;
+  if (name == "sphere" || name == "cylinder" || name == "cone") full = 32;
+  if (name == "capsule") full = 24;
+  return full == 0 ? 0 : std::max(8, full >> detail);
+}
+}  // namespace
+
+int BuiltinMeshDetail(std::string_view name, float radius) {
+  if (RoundSegments(name) == 0) return 0;
+  for (int detail = kMeshDetailLevels - 1; detail > 0; --detail) {
+    const auto segments = static_cast<float>(RoundSegments(name, detail));
+    // How far a straight segment strays inside the circle it cuts.
+    if (radius * (1.f - std::cos(kMeshPi / segments)) <= 1.f / 3.f) return detail;
+  }
+  return 0;
+}
+
+const MeshData& BuiltinMesh(std::string_view name, int detail) {
   static std::mutex lock;
   static std::map<std::string, MeshData, std::less<>> cache;
+  detail = RoundSegments(name) == 0 ? 0 : std::clamp(detail, 0, kMeshDetailLevels - 1);
+  std::string key(name);
+  if (detail > 0) key += "#" + std::to_string(detail);
   std::lock_guard<std::mutex> guard(lock);
-  auto it = cache.find(name);
+  auto it = cache.find(key);
   if (it != cache.end()) return it->second;
+  const int slices = RoundSegments(name, detail), stacks = std::max(4, slices / 2);
   MeshData m;
   if (name == "box")
     m = MakeBox();
   else if (name == "rounded box")
     m = MakeRoundedBox(glm::vec3(1.f), 0.12f, 4);
   else if (name == "cylinder")
-    m = MakeCylinder(0.5f, 1.f, 32);
+    m = MakeCylinder(0.5f, 1.f, slices);
   else if (name == "sphere")
-    m = MakeSphere(0.5f, 32, 16);
+    m = MakeSphere(0.5f, slices, stacks);
   else if (name == "capsule")
-    m = MakeCapsule(0.25f, 1.f, 24, 12);
+    m = MakeCapsule(0.25f, 1.f, slices, stacks);
   else if (name == "cone")
-    m = MakeCone(0.5f, 1.f, 32);
+    m = MakeCone(0.5f, 1.f, slices);
   else if (name == "plane")
     m = MakePlane();
   else if (name == "quad")
     m = MakeQuad();
-  return cache.emplace(std::string(name), std::move(m)).first->second;
+  return cache.emplace(std::move(key), std::move(m)).first->second;
 }
 
 }  // namespace hp

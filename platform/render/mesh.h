@@ -33,7 +33,14 @@ const std::vector<std::string>& BuiltinMeshNames();
 bool IsBuiltinMesh(std::string_view name);
 
 // The mesh of that name; an unknown name gives an empty mesh. Built once per name and kept.
-const MeshData& BuiltinMesh(std::string_view name);
+// `detail` 1 and 2 are coarser versions of the round meshes (half and a quarter of the segments
+// round), for pieces drawn small; the flat-sided meshes have only their one version.
+const MeshData& BuiltinMesh(std::string_view name, int detail = 0);
+constexpr int kMeshDetailLevels = 3;
+// The coarsest detail of that mesh whose outline, `radius` pixels (or shadow-map texels) across
+// the middle, stays within a third of a pixel of the round shape: 0 for large pieces, 2 for the
+// eyes and feet of a figure seen from the level's camera.
+int BuiltinMeshDetail(std::string_view name, float radius);
 
 // Builders, for tests and for models with their own proportions.
 MeshData MakeBox(glm::vec3 size = glm::vec3(1.f));

@@ -58,44 +58,71 @@ TEST(BuiltinMeshes, FillTheUnitBoxFaceOutwardsAndHaveUnitNormals) {
       {"quad", {-0.5f, -0.5f, 0.f}, {0.5f, 0.5f, 0.f}, false},
   };
   ASSERT_EQ(std::size(cases), BuiltinMeshNames().size());
-  for (const BuiltinMeshCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(IsBuiltinMesh(c.name));
-    const MeshData& m = BuiltinMesh(c.name);
-    ASSERT_FALSE(m.vertices.empty());
-    ASSERT_EQ(m.indices.size() % 3, 0u);
-    for (std::uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
-    for (int a = 0; a < 3; ++a) {
-      EXPECT_NEAR(m.boundsMin()[a], c.min[a], 1e-3f);
-      EXPECT_NEAR(m.boundsMax()[a], c.max[a], 1e-3f);
-    }
-    for (const MeshVertex& v : m.vertices) {
-      ASSERT_NEAR(glm::length(v.normal), 1.f, 1e-3f);
-      // Every mesh is convex round its centre: a normal never points inwards.
+  for (int detail = 0; detail < kMeshDetailLevels; ++detail)
+    for (const BuiltinMeshCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at detail " + std::to_string(detail));
+      ASSERT_TRUE(IsBuiltinMesh(c.name));
+      const MeshData& m = BuiltinMesh(c.name, detail);
+      ASSERT_FALSE(m.vertices.empty());
+      ASSERT_EQ(m.indices.size() % 3, 0u);
+      for (std::uint32_t i : m.indices) ASSERT_LT(i, m.vertices.size());
+      for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(m.boundsMin()[a], c.min[a], 1e-3f);
+        EXPECT_NEAR(m.boundsMax()[a], c.max[a], 1e-3f);
+      }
+      for (const MeshVertex& v : m.vertices) {
+        ASSERT_NEAR(glm::length(v.normal), 1.f, 1e-3f);
+        // Every mesh is convex round its centre: a normal never points inwards.
+        if (c.closed) {
+          EXPECT_GE(glm::dot(v.normal, v.position), -1e-4f);
+        }
+        EXPECT_GE(v.uv.x, -1e-4f);
+        EXPECT_LE(v.uv.x, 1.f + 1e-4f);
+      }
+      // Front faces wind counter-clockwise on screen in the left-handed world: their right-handed
+      // cross product points against the outward normal.
+      int facing = 0, degenerate = 0;
+      for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+        const MeshVertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                         &d = m.vertices[m.indices[t + 2]];
+        glm::vec3 cross = glm::cross(b.position - a.position, d.position - a.position);
+        if (glm::length(cross) < 1e-7f) {
+          ++degenerate;
+          continue;
+        }
+        if (glm::dot(cross, a.normal + b.normal + d.normal) < 0.f) ++facing;
+      }
+      EXPECT_EQ(facing + degenerate, static_cast<int>(m.indices.size() / 3));
       if (c.closed) {
-        EXPECT_GE(glm::dot(v.normal, v.position), -1e-4f);
+        std::string why;
+        EXPECT_TRUE(ClosedAndConsistent(m, why)) << why;
       }
-      EXPECT_GE(v.uv.x, -1e-4f);
-      EXPECT_LE(v.uv.x, 1.f + 1e-4f);
     }
-    // Front faces wind counter-clockwise on screen in the left-handed world: their right-handed
-    // cross product points against the outward normal.
-    int facing = 0, degenerate = 0;
-    for (std::size_t t = 0; t < m.indices.size(); t += 3) {
-      const MeshVertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
-                       &d = m.vertices[m.indices[t + 2]];
-      glm::vec3 cross = glm::cross(b.position - a.position, d.position - a.position);
-      if (glm::length(cross) < 1e-7f) {
-        ++degenerate;
-        continue;
-      }
-      if (glm::dot(cross, a.normal + b.normal + d.normal) < 0.f) ++facing;
+}
+
+TEST(BuiltinMeshes, SmallRoundPiecesTakeACoarserMeshAndLargeOnesTheFullOne) {
+  for (const char* name : {"sphere", "capsule", "cylinder", "cone"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(BuiltinMeshDetail(name, 200.f), 0);                    // a head filling the screen
+    EXPECT_EQ(BuiltinMeshDetail(name, 2.f), kMeshDetailLevels - 1);  // an eye
+    int previous = kMeshDetailLevels;
+    std::size_t triangles = 0;
+    for (float radius : {1.f, 4.f, 8.f, 16.f, 32.f, 64.f}) {
+      int detail = BuiltinMeshDetail(name, radius);
+      EXPECT_LE(detail, previous) << "at " << radius << " pixels";  // never coarser when larger
+      previous = detail;
     }
-    EXPECT_EQ(facing + degenerate, static_cast<int>(m.indices.size() / 3));
-    if (c.closed) {
-      std::string why;
-      EXPECT_TRUE(ClosedAndConsistent(m, why)) << why;
+    for (int detail = kMeshDetailLevels - 1; detail >= 0; --detail) {
+      std::size_t n = BuiltinMesh(name, detail).indices.size();
+      EXPECT_GT(n, triangles) << "detail " << detail;
+      triangles = n;
     }
+    // The full detail is the mesh every other user of the name gets.
+    EXPECT_EQ(&BuiltinMesh(name, 0), &BuiltinMesh(name));
+  }
+  for (const char* name : {"box", "rounded box", "plane", "quad"}) {
+    EXPECT_EQ(BuiltinMeshDetail(name, 1.f), 0) << name;
+    EXPECT_EQ(&BuiltinMesh(name, 2), &BuiltinMesh(name)) << name;
   }
 }
 

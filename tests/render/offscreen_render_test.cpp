@@ -2,6 +2,7 @@
 // the machine's GL (Mesa's llvmpipe here and in CI), through the code the window uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -131,6 +132,78 @@ TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
   EXPECT_LT(ShotColourDistance(ShotPixelAt(withUi, 110, 205), {0, 255, 0}), 10);
   EXPECT_LT(ShotColourDistance(ShotPixelAt(withUi, 110, 235), {0, 0, 255}), 10);
   Screen::SetSize(1080, 1920);
+}
+
+// The scene is drawn with one sample and its edges smoothed as it is copied out; the sky round
+// the pieces is drawn there too. A slanted box's edge must blend into the sky, and the sky must
+// run on without a seam where the copy-out's bands meet the scene's own sky.
+TEST(OffscreenRender, EdgesAreSmoothedAndTheSkyHasNoSeam) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "not under AddressSanitizer: SDL's offscreen EGL start-up crashes there";
+#endif
+  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  constexpr int kSize = 96;
+  SdlWindow window;
+  WindowOptions wo;
+  wo.width = kSize;
+  wo.height = kSize;
+  wo.offscreen = true;
+  std::string error;
+  ASSERT_TRUE(window.Open(wo, error)) << error;
+  test::TestEngine engine;
+  Scene& s = engine.NewScene();
+  GameObject* cam = s.CreateObject("Camera");
+  cam->transform().localPosition = {0.f, 0.f, -4.f};
+  cam->AddComponent<Camera>();
+  s.CreateObject("Sun")->AddComponent<Light>();
+  GameObject* box = s.CreateObject("Box");
+  box->transform().SetEulerAngles({0.f, 0.f, 20.f});
+  auto* r = box->AddComponent<MeshRenderer>();
+  r->materials[0].color = {0.9f, 0.1f, 0.1f, 1.f};
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
+  window.renderer().Render(CollectRenderFrame(engine.world(), lib, kSize, kSize), nullptr);
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
+  ASSERT_EQ(px.size(), static_cast<std::size_t>(kSize * kSize * 4));
+  auto at = [&](int x, int y) {
+    std::size_t i = (static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4;
+    return ShotRgba{px[i], px[i + 1], px[i + 2]};
+  };
+  auto redness = [&](int x, int y) { return at(x, y).r - at(x, y).b; };
+  // Rows across the box's left edge: from sky (blue above red) into the box (red above blue).
+  int rows = 0, blended = 0;
+  for (int y = kSize / 3; y < kSize * 2 / 3; ++y) {
+    int edge = -1;
+    for (int x = 1; x < kSize / 2 && edge < 0; ++x)
+      if (redness(x, y) > 100) edge = x;
+    if (edge < 4) continue;
+    ++rows;
+    const ShotRgba sky = at(edge - 4, y), inside = at(std::min(kSize - 1, edge + 3), y);
+    for (int x = edge - 3; x <= edge; ++x)
+      if (ShotColourDistance(at(x, y), sky) > 40 && ShotColourDistance(at(x, y), inside) > 40) {
+        ++blended;
+        break;
+      }
+  }
+  ASSERT_GT(rows, 10) << "the box's edge is not where it should be";
+  EXPECT_GE(blended, rows / 2) << "the edge steps from sky to box without blending";
+  // Away from the box, only sky: a smooth gradient every way, also where the bands drawn by the
+  // copy-out meet the sky drawn in the scene round the box.
+  auto nearBox = [&](int x, int y) {
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        int u = std::clamp(x + dx, 0, kSize - 1), v = std::clamp(y + dy, 0, kSize - 1);
+        if (redness(u, v) > 0) return true;
+      }
+    return false;
+  };
+  int seams = 0;
+  for (int y = 1; y < kSize; ++y)
+    for (int x = 1; x < kSize; ++x) {
+      if (nearBox(x, y)) continue;
+      if (ShotColourDistance(at(x, y), at(x - 1, y)) > 8 || ShotColourDistance(at(x, y), at(x, y - 1)) > 8) ++seams;
+    }
+  EXPECT_EQ(seams, 0) << "the sky is not one smooth gradient";
 }
 
 // The phones' path: the same shaders under GLSL ES 3.00, on an OpenGL ES 3.0 context.

@@ -21,6 +21,52 @@ struct UiVertexData {
   float x, y, u, v, r, g, b, a;
 };
 
+// How many pixels the item's round outline spans from its middle, seen by the frame's camera.
+float ScreenRadius(const RenderFrame& f, const RenderItem& item) {
+  glm::vec3 centre = (item.boundsMin + item.boundsMax) * 0.5f;
+  float radius = glm::length(item.boundsMax - item.boundsMin) * 0.5f;
+  float distance = std::max(glm::distance(f.cameraPosition, centre) - radius, 0.05f);
+  return radius / distance * std::abs(f.projection[1][1]) * 0.5f * static_cast<float>(f.height);
+}
+
+// The rectangle of the screen round everything the frame draws in front of the sky, with a
+// margin of a few pixels; the whole screen when something reaches behind the camera.
+ScreenRect DrawnRect(const RenderFrame& f) {
+  ScreenRect whole{0, 0, f.width, f.height};
+  if (!f.hasCamera) return {};
+  glm::mat4 viewProj = f.projection * f.view;
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  auto add = [&](glm::vec3 bmin, glm::vec3 bmax) {
+    for (int i = 0; i < 8; ++i) {
+      glm::vec4 p =
+          viewProj * glm::vec4((i & 1) ? bmax.x : bmin.x, (i & 2) ? bmax.y : bmin.y, (i & 4) ? bmax.z : bmin.z, 1.f);
+      if (p.w <= 1e-4f) return false;
+      glm::vec2 ndc = glm::vec2(p) / p.w;
+      lo = glm::min(lo, ndc);
+      hi = glm::max(hi, ndc);
+    }
+    return true;
+  };
+  for (const RenderItem& item : f.items)
+    if (!add(item.boundsMin, item.boundsMax)) return whole;
+  for (const RenderBillboard& b : f.billboards)
+    if (!add(b.position - glm::vec3(b.size), b.position + glm::vec3(b.size))) return whole;
+  if (lo.x > hi.x) return {};
+  // Beyond the screen is the screen's edge (and keeps the pixel counts within an int).
+  lo = glm::clamp(lo, glm::vec2(-1.f), glm::vec2(1.f));
+  hi = glm::clamp(hi, glm::vec2(-1.f), glm::vec2(1.f));
+  auto px = [](float ndc, int size) {
+    return static_cast<int>(std::floor((ndc * 0.5f + 0.5f) * static_cast<float>(size)));
+  };
+  constexpr int kMargin = 3;
+  ScreenRect r{std::clamp(px(lo.x, f.width) - kMargin, 0, f.width),
+               std::clamp(px(lo.y, f.height) - kMargin, 0, f.height),
+               std::clamp(px(hi.x, f.width) + 1 + kMargin, 0, f.width),
+               std::clamp(px(hi.y, f.height) + 1 + kMargin, 0, f.height)};
+  if (r.x1 <= r.x0 || r.y1 <= r.y0) return {};
+  return r;
+}
+
 GLuint CompileStage(GLenum kind, const std::string& source, std::string& error) {
   GLuint s = gl.CreateShader(kind);
   const char* text = source.c_str();
@@ -56,15 +102,17 @@ GlRenderer::~GlRenderer() {
     gl.DeleteBuffers(1, &m.ibo);
   }
   for (auto& [key, t] : textures_) gl.DeleteTextures(1, &t.id);
-  for (Program* p : {&lit_, &dissolve_, &shadow_, &sky_, &unlit_, &ui_}) gl.DeleteProgram(p->id);
+  for (auto& [key, p] : litPrograms_) gl.DeleteProgram(p.id);
+  for (Program* p : {&shadow_, &sky_, &unlit_, &ui_, &edgeSmooth_}) gl.DeleteProgram(p->id);
   gl.DeleteVertexArrays(1, &emptyVao_);
   gl.DeleteVertexArrays(1, &uiVao_);
   gl.DeleteBuffers(1, &uiVbo_);
   gl.DeleteFramebuffers(1, &shadowFbo_);
   gl.DeleteTextures(1, &shadowTex_);
-  gl.DeleteFramebuffers(1, &msFbo_);
-  gl.DeleteRenderbuffers(1, &msColor_);
-  gl.DeleteRenderbuffers(1, &msDepth_);
+  gl.DeleteFramebuffers(1, &sceneFbo_);
+  gl.DeleteRenderbuffers(1, &sceneColor_);
+  gl.DeleteTextures(1, &sceneTex_);
+  gl.DeleteRenderbuffers(1, &sceneDepth_);
   gl.DeleteFramebuffers(1, &outFbo_);
   gl.DeleteRenderbuffers(1, &outColor_);
 }
@@ -111,13 +159,22 @@ bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std
     const char* what;
   };
   for (const Build& b :
-       {Build{&lit_, kLitVertex, kLitFragment, "", "lit"},
-        Build{&dissolve_, kLitVertex, kLitFragment, "#define DISSOLVE 1\n", "dissolving"},
-        Build{&shadow_, kShadowVertex, kShadowFragment, "", "shadow"},
-        Build{&sky_, kSkyVertex, kSkyFragment, "", "sky"}, Build{&unlit_, kLitVertex, kUnlitFragment, "", "unlit"},
-        Build{&ui_, kUiVertex, kUiFragment, "", "ui"}}) {
+       {Build{&shadow_, kShadowVertex, kShadowFragment, "", "shadow"},
+        Build{&sky_, kScreenVertex, kSkyFragment, "", "sky"}, Build{&unlit_, kLitVertex, kUnlitFragment, "", "unlit"},
+        Build{&ui_, kUiVertex, kUiFragment, "", "ui"},
+        Build{&edgeSmooth_, kScreenVertex, kEdgeSmoothFragment, "", "edge smoothing"}}) {
     if (!BuildProgram(*b.p, b.vs, b.fs, b.defines, error)) {
       error = std::string(b.what) + " " + error;
+      return false;
+    }
+  }
+  // The lit programs with every light there can be: they build, so every smaller count does.
+  for (bool dissolve : {false, true}) {
+    Program& p = litPrograms_[(dissolve ? 1000 : 0) + kMaxPointLights * 10 + 2];
+    std::string defines = std::string(dissolve ? "#define DISSOLVE 1\n" : "") + "#define POINT_LIGHTS " +
+                          std::to_string(kMaxPointLights) + "\n#define DIR_LIGHTS 2\n";
+    if (!BuildProgram(p, kLitVertex, kLitFragment, defines.c_str(), error)) {
+      error = std::string(dissolve ? "dissolving " : "lit ") + error;
       return false;
     }
   }
@@ -170,20 +227,39 @@ void GlRenderer::EnsureTargets(int width, int height) {
   if (width == targetWidth_ && height == targetHeight_) return;
   targetWidth_ = width;
   targetHeight_ = height;
-  if (!msFbo_) {
-    gl.GenFramebuffers(1, &msFbo_);
-    gl.GenRenderbuffers(1, &msColor_);
-    gl.GenRenderbuffers(1, &msDepth_);
+  if (!sceneFbo_) {
+    gl.GenFramebuffers(1, &sceneFbo_);
+    gl.GenRenderbuffers(1, &sceneDepth_);
     gl.GenFramebuffers(1, &outFbo_);
     gl.GenRenderbuffers(1, &outColor_);
+    if (samples_ > 1) {
+      gl.GenRenderbuffers(1, &sceneColor_);
+    } else {
+      gl.GenTextures(1, &sceneTex_);
+      gl.BindTexture(GL_TEXTURE_2D, sceneTex_);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
   }
-  gl.BindRenderbuffer(GL_RENDERBUFFER, msColor_);
-  gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
-  gl.BindRenderbuffer(GL_RENDERBUFFER, msDepth_);
-  gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
-  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  if (samples_ > 1) {
+    gl.BindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+  } else {
+    // Storage without samples at all: GL rounds a sample count of 1 up to the driver's
+    // smallest multisampled one.
+    gl.BindTexture(GL_TEXTURE_2D, sceneTex_);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex_, 0);
+  }
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
   if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log::Error("renderer: the scene framebuffer of " + std::to_string(width) + "x" + std::to_string(height) +
                " is not complete");
@@ -196,10 +272,11 @@ void GlRenderer::EnsureTargets(int width, int height) {
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-GlRenderer::MeshBuffers& GlRenderer::Mesh(const std::string& name) {
-  auto it = meshes_.find(name);
+GlRenderer::MeshBuffers& GlRenderer::Mesh(const std::string& name, int detail) {
+  std::string key = detail > 0 ? name + "#" + std::to_string(detail) : name;
+  auto it = meshes_.find(key);
   if (it != meshes_.end()) return it->second;
-  const MeshData& data = BuiltinMesh(name);
+  const MeshData& data = BuiltinMesh(name, detail);
   MeshBuffers m;
   gl.GenVertexArrays(1, &m.vao);
   gl.GenBuffers(1, &m.vbo);
@@ -222,7 +299,7 @@ GlRenderer::MeshBuffers& GlRenderer::Mesh(const std::string& name) {
                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
   gl.BindVertexArray(0);
   m.count = static_cast<GLsizei>(data.indices.size());
-  return meshes_.emplace(name, m).first->second;
+  return meshes_.emplace(std::move(key), m).first->second;
 }
 
 GLuint GlRenderer::Texture(const std::shared_ptr<const UiImage>& image) {
@@ -263,6 +340,26 @@ void GlRenderer::ForgetDeadTextures() {
   }
 }
 
+GlRenderer::Program& GlRenderer::LitProgram(bool dissolve, int pointLights, int dirLights) {
+  pointLights = std::clamp(pointLights, 0, kMaxPointLights);
+  dirLights = std::clamp(dirLights, 0, 2);
+  const int key = (dissolve ? 1000 : 0) + pointLights * 10 + dirLights;
+  auto it = litPrograms_.find(key);
+  if (it != litPrograms_.end()) return it->second;
+  Program p;
+  std::string defines = std::string(dissolve ? "#define DISSOLVE 1\n" : "") + "#define POINT_LIGHTS " +
+                        std::to_string(pointLights) + "\n#define DIR_LIGHTS " + std::to_string(dirLights) + "\n";
+  std::string error;
+  if (!BuildProgram(p, kLitVertex, kLitFragment, defines.c_str(), error)) {
+    // The full program built at start; it draws any count, only at a higher cost.
+    Log::Error("renderer: the lit program for " + std::to_string(pointLights) +
+               " point lights does not build: " + error);
+    gl.DeleteProgram(p.id);
+    return litPrograms_.at((dissolve ? 1000 : 0) + kMaxPointLights * 10 + 2);
+  }
+  return litPrograms_.emplace(key, p).first->second;
+}
+
 void GlRenderer::SetMaterial(Program& p, const ResolvedMaterial& m) {
   gl.Uniform4f(p.U("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
   glm::vec3 emission = &p == &unlit_ ? m.emission : LinearLight(m.emission);
@@ -297,20 +394,35 @@ std::uint64_t GlRenderer::ShadowKey(const RenderFrame& f) const {
 
 void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
   // One orthographic view from the sun around everything opaque, so every piece casts and
-  // receives; the dioramas are small enough for one map.
+  // receives; the dioramas are small enough for one map. The view is fitted to the box round the
+  // scene as the sun sees it (square, so that the soft edge is as wide every way), which spends
+  // the map's texels on the diorama rather than on the empty corners of a sphere round it.
   glm::vec3 centre = (f.sceneMin + f.sceneMax) * 0.5f;
   float radius = std::max(1.f, glm::length(f.sceneMax - f.sceneMin) * 0.5f) + 0.5f;
   glm::vec3 dir = glm::normalize(f.sun.direction);
   glm::vec3 up = std::abs(dir.y) > 0.95f ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(0.f, 1.f, 0.f);
   glm::mat4 view = glm::lookAtLH(centre - dir * radius * 2.f, centre, up);
-  glm::mat4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (int i = 0; i < 8; ++i) {
+    glm::vec3 corner{(i & 1) ? f.sceneMax.x : f.sceneMin.x, (i & 2) ? f.sceneMax.y : f.sceneMin.y,
+                     (i & 4) ? f.sceneMax.z : f.sceneMin.z};
+    glm::vec3 v = glm::vec3(view * glm::vec4(corner, 1.f));
+    lo = glm::min(lo, v);
+    hi = glm::max(hi, v);
+  }
+  // A margin for the filter's reach and the lookups pushed out along the normals.
+  float half = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f + 0.25f;
+  glm::vec2 mid{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f};
+  glm::mat4 proj = glm::orthoLH_NO(mid.x - half, mid.x + half, mid.y - half, mid.y + half, std::max(0.01f, lo.z - 0.5f),
+                                   hi.z + 0.5f);
   lightViewProj = proj * view;
+  shadowTexelWorld_ = 2.f * half / static_cast<float>(options_.shadowMapSize);
 
   gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   gl.Viewport(0, 0, options_.shadowMapSize, options_.shadowMapSize);
+  gl.DepthMask(GL_TRUE);  // a clear writes only what the mask lets through
   gl.Clear(GL_DEPTH_BUFFER_BIT);
   gl.Enable(GL_DEPTH_TEST);
-  gl.DepthMask(GL_TRUE);
   gl.Disable(GL_CULL_FACE);  // thin slabs (the goal's glow disc) still cast
   gl.Enable(GL_POLYGON_OFFSET_FILL);
   gl.PolygonOffset(1.5f, 2.f);
@@ -319,7 +431,9 @@ void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
   for (std::size_t i = 0; i < f.opaqueCount; ++i) {
     const RenderItem& item = f.items[i];
     if (item.material.dissolve > 0.5f) continue;  // mostly dissolved: no shadow yet
-    MeshBuffers& m = Mesh(item.mesh);
+    // Round pieces as coarse as the map's texels allow: small ones need few triangles.
+    float texels = glm::length(item.boundsMax - item.boundsMin) * 0.5f / shadowTexelWorld_;
+    MeshBuffers& m = Mesh(item.mesh, BuiltinMeshDetail(item.mesh, texels));
     gl.UniformMatrix4fv(shadow_.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
     gl.BindVertexArray(m.vao);
     gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
@@ -328,16 +442,24 @@ void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
   gl.Disable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows) {
-  glm::mat4 viewProj = f.projection * f.view;
-  gl.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
-  gl.Viewport(0, 0, f.width, f.height);
-  gl.Clear(GL_DEPTH_BUFFER_BIT);
-
-  // The sky fills the screen first, at the far plane, without touching depth.
-  gl.Disable(GL_DEPTH_TEST);
+void GlRenderer::DrawSky(const RenderFrame& f, const ScreenRect& area, bool behindPieces) {
+  if (area.empty()) return;
+  if (behindPieces) {
+    // At the far plane, behind everything: drawn after the solid pieces, it fills only the
+    // pixels they left, writing no depth.
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+  } else {
+    gl.Disable(GL_DEPTH_TEST);
+  }
   gl.DepthMask(GL_FALSE);
   gl.Disable(GL_BLEND);
+  gl.Disable(GL_CULL_FACE);
+  const bool whole = area.x0 <= 0 && area.y0 <= 0 && area.x1 >= targetWidth_ && area.y1 >= targetHeight_;
+  if (!whole) {
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+  }
   gl.UseProgram(sky_.id);
   gl.Uniform3f(sky_.U("uTop"), f.skyTop.r, f.skyTop.g, f.skyTop.b);
   gl.Uniform3f(sky_.U("uHorizon"), f.skyHorizon.r, f.skyHorizon.g, f.skyHorizon.b);
@@ -346,17 +468,45 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   gl.BindVertexArray(emptyVao_);
   gl.DrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls_;
-  if (!f.hasCamera) return;
+  gl.Disable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows) {
+  glm::mat4 viewProj = f.projection * f.view;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  gl.Viewport(0, 0, f.width, f.height);
+  // Only depth: every pixel gets a piece or the sky.
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  // Where nothing stands the copy-out draws the sky straight into the image; here it only has
+  // to reach a little round the pieces, as far as the edge smoothing looks.
+  ScreenRect sky = drawn_;
+  if (samples_ > 1) {
+    sky = {0, 0, f.width, f.height};
+  } else if (!sky.empty()) {
+    constexpr int kSmoothingReach = 12;
+    sky = {std::max(0, sky.x0 - kSmoothingReach), std::max(0, sky.y0 - kSmoothingReach),
+           std::min(f.width, sky.x1 + kSmoothingReach), std::min(f.height, sky.y1 + kSmoothingReach)};
+  }
+  if (!f.hasCamera) {
+    DrawSky(f, sky, true);
+    return;
+  }
 
   gl.Enable(GL_DEPTH_TEST);
   gl.DepthFunc(GL_LEQUAL);
   gl.DepthMask(GL_TRUE);
+  gl.Disable(GL_BLEND);
   gl.Enable(GL_CULL_FACE);
   gl.CullFace(GL_BACK);
   gl.FrontFace(GL_CCW);
 
-  SetFrameUniforms(dissolve_, f, lightViewProj, shadows);
-  SetFrameUniforms(lit_, f, lightViewProj, shadows);
+  const int pointLights = static_cast<int>(std::min<std::size_t>(kMaxPointLights, f.points.size()));
+  const int dirLights = static_cast<int>(std::min<std::size_t>(2, f.directional.size()));
+  Program& lit = LitProgram(false, pointLights, dirLights);
+  Program& dissolving = LitProgram(true, pointLights, dirLights);
+  SetFrameUniforms(dissolving, f, lightViewProj, shadows);
+  SetFrameUniforms(lit, f, lightViewProj, shadows);
 
   // Solid things near to far, so that hidden fragments fail the depth test before shading.
   std::vector<std::size_t> order(f.items.size());
@@ -368,21 +518,25 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   }
   std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(f.opaqueCount),
                    [&](std::size_t a, std::size_t b) { return depth[a] < depth[b]; });
-  Program* current = &lit_;
+  Program* current = &lit;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const RenderItem& item = f.items[order[k]];
     if (k == f.opaqueCount) {
-      // See-through glows after everything solid, far to near, blended, writing no depth.
+      DrawSky(f, sky, true);
+      // See-through glows after everything solid and the sky, far to near, blended, writing no
+      // depth.
+      gl.Enable(GL_CULL_FACE);
       gl.Enable(GL_BLEND);
       gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      gl.DepthMask(GL_FALSE);
+      current = nullptr;
     }
-    Program& p = item.material.dissolve > 0.f ? dissolve_ : lit_;
+    Program& p = item.material.dissolve > 0.f ? dissolving : lit;
     if (&p != current) {
       gl.UseProgram(p.id);
       current = &p;
     }
-    MeshBuffers& m = Mesh(item.mesh);
+    // Small round pieces (eyes, feet, far glows) as coarse as their size on screen allows.
+    MeshBuffers& m = Mesh(item.mesh, BuiltinMeshDetail(item.mesh, ScreenRadius(f, item)));
     glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(item.model)));
     gl.UniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
     gl.UniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
@@ -392,6 +546,7 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
     gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
   }
+  if (f.opaqueCount == f.items.size()) DrawSky(f, sky, true);
   DrawBillboards(f, viewProj);
   gl.DepthMask(GL_TRUE);
   gl.Disable(GL_BLEND);
@@ -402,9 +557,7 @@ void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f, const glm::m
   gl.UseProgram(p.id);
   gl.UniformMatrix4fv(p.U("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   gl.UniformMatrix4fv(p.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-  float texelWorld = 2.f * (std::max(1.f, glm::length(f.sceneMax - f.sceneMin) * 0.5f) + 0.5f) /
-                     static_cast<float>(options_.shadowMapSize);
-  gl.Uniform1f(p.U("uNormalOffset"), texelWorld * 1.5f);
+  gl.Uniform1f(p.U("uNormalOffset"), shadowTexelWorld_ * 1.5f);
   gl.Uniform1i(p.U("uHasShadow"), shadows ? 1 : 0);
   gl.Uniform1f(p.U("uShadowTexel"), 1.f / static_cast<float>(options_.shadowMapSize));
   gl.Uniform1i(p.U("uTex"), 0);
@@ -416,7 +569,6 @@ void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f, const glm::m
   glm::vec3 sun = LinearLight(f.sun.color);
   gl.Uniform3f(p.U("uSunColor"), sun.r, sun.g, sun.b);
   int dirCount = static_cast<int>(std::min<std::size_t>(2, f.directional.size()));
-  gl.Uniform1i(p.U("uDirCount"), dirCount);
   for (int i = 0; i < dirCount; ++i) {
     const RenderLight& l = f.directional[static_cast<std::size_t>(i)];
     std::string at = "[" + std::to_string(i) + "]";
@@ -425,7 +577,6 @@ void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f, const glm::m
     gl.Uniform3f(p.U("uDirColor" + at), c.r, c.g, c.b);
   }
   int pointCount = static_cast<int>(std::min<std::size_t>(kMaxPointLights, f.points.size()));
-  gl.Uniform1i(p.U("uPointCount"), pointCount);
   for (int i = 0; i < pointCount; ++i) {
     const RenderLight& l = f.points[static_cast<std::size_t>(i)];
     std::string at = "[" + std::to_string(i) + "]";
@@ -530,26 +681,85 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
   EnsureTargets(f.width, f.height);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   bool shadows = f.hasCamera && f.hasSun && f.opaqueCount > 0;
+  bool mapAfterwards = false;
+  std::uint64_t key = 0;
   if (shadows) {
     // The map is drawn again only when a caster or the sun has moved: most frames of a puzzle
-    // stand still, and on software GL the map is a good part of the frame.
-    std::uint64_t key = ShadowKey(f);
+    // stand still, and on software GL the map is a good part of the frame. When only casters
+    // moved (a walk), the new map is drawn after this frame's image, for the next frame: its
+    // shadows are one frame behind, and the GL need not finish the map before it starts on the
+    // scene.
+    key = ShadowKey(f);
     if (key != shadowKey_) {
-      DrawShadows(f, shadowViewProj_);
-      shadowKey_ = key;
-      ++shadowMapsDrawn_;
+      std::uint64_t viewKey = 1469598103934665603ull;
+      for (const float* v : {&f.sun.direction.x, &f.sceneMin.x, &f.sceneMax.x})
+        for (int i = 0; i < 3; ++i) {
+          std::uint32_t bits = 0;
+          std::memcpy(&bits, v + i, sizeof(bits));
+          viewKey = (viewKey ^ bits) * 1099511628211ull;
+        }
+      if (shadowKey_ != 0 && viewKey == shadowViewKey_) {
+        mapAfterwards = true;
+      } else {
+        DrawShadows(f, shadowViewProj_);
+        shadowKey_ = key;
+        shadowViewKey_ = viewKey;
+        ++shadowMapsDrawn_;
+      }
     }
   } else {
     shadowKey_ = 0;
   }
   const glm::mat4& lightViewProj = shadowViewProj_;
+  drawn_ = samples_ > 1 ? ScreenRect{0, 0, f.width, f.height} : DrawnRect(f);
   DrawScene(f, lightViewProj, shadows);
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
-  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, outFbo_);
-  gl.BlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  CopyOut(f);
   if (ui) DrawUi(*ui, f.width, f.height);
+  if (mapAfterwards) {
+    DrawShadows(f, shadowViewProj_);
+    shadowKey_ = key;
+    ++shadowMapsDrawn_;
+  }
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (++frames_ % 120 == 0) ForgetDeadTextures();
+}
+
+void GlRenderer::CopyOut(const RenderFrame& f) {
+  const int width = f.width, height = f.height;
+  if (samples_ > 1) {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, outFbo_);
+    gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return;
+  }
+  gl.BindFramebuffer(GL_FRAMEBUFFER, outFbo_);
+  gl.Viewport(0, 0, width, height);
+  gl.Disable(GL_DEPTH_TEST);
+  gl.Disable(GL_CULL_FACE);
+  gl.Disable(GL_BLEND);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, sceneTex_);
+  gl.BindVertexArray(emptyVao_);
+  // Edges are only where something stands in front of the sky: the smoothing covers the
+  // rectangle round everything drawn, and the bands of bare sky round it are drawn here
+  // straight away rather than drawn into the scene and copied.
+  const ScreenRect& r = drawn_;
+  if (!r.empty()) {
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.UseProgram(edgeSmooth_.id);
+    gl.Uniform1i(edgeSmooth_.U("uScene"), 0);
+    gl.Uniform2f(edgeSmooth_.U("uTexel"), 1.f / static_cast<float>(width), 1.f / static_cast<float>(height));
+    gl.Scissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    gl.Disable(GL_SCISSOR_TEST);
+    const ScreenRect bands[4] = {
+        {0, 0, width, r.y0}, {0, r.y1, width, height}, {0, r.y0, r.x0, r.y1}, {r.x1, r.y0, width, r.y1}};
+    for (const ScreenRect& band : bands) DrawSky(f, band, false);
+  } else {
+    DrawSky(f, {0, 0, width, height}, false);
+  }
+  gl.BindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
 }
 
 void GlRenderer::Present(unsigned target, int width, int height) {
@@ -557,10 +767,13 @@ void GlRenderer::Present(unsigned target, int width, int height) {
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, outFbo_);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
   gl.Viewport(0, 0, width, height);
-  gl.ClearColor(0.f, 0.f, 0.f, 1.f);
-  gl.Clear(GL_COLOR_BUFFER_BIT);
+  const bool same = width == targetWidth_ && height == targetHeight_;
+  if (!same) {  // the image covers the whole window when the sizes match
+    gl.ClearColor(0.f, 0.f, 0.f, 1.f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+  }
   gl.BlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                     width == targetWidth_ && height == targetHeight_ ? GL_NEAREST : GL_LINEAR);
+                     same ? GL_NEAREST : GL_LINEAR);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -1,5 +1,6 @@
-// The OpenGL renderer: draws a RenderFrame (sky, shadowed and lit meshes, billboards, the fog
-// veil) into a multisampled buffer, resolves it, and draws the UI's quads over it. It owns its
+// The OpenGL renderer: draws a RenderFrame (shadowed and lit meshes, the sky behind them,
+// billboards, the fog veil) into the scene's buffer, copies it out with its edges smoothed (or
+// resolves it, when multisampled), and draws the UI's quads over it. It owns its
 // GL objects; the caller owns the context and keeps it current while the renderer lives.
 #pragma once
 #include <cstdint>
@@ -16,8 +17,16 @@ namespace hp::glr {
 
 struct GlRendererOptions {
   bool gles = false;  // the context speaks OpenGL ES 3.0 (GLSL ES 3.00)
-  int samples = 4;    // multisampling of the scene; 1 for none
-  int shadowMapSize = 1536;
+  // Multisampling of the scene. 1: none, and the edges are smoothed as the image is copied out
+  // instead (far cheaper on software GL, where multisampling doubles the cost of every piece).
+  int samples = 1;
+  int shadowMapSize = 1024;
+};
+
+// Pixels from the bottom left, x0/y0 included, x1/y1 not.
+struct ScreenRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
 class GlRenderer {
@@ -60,11 +69,14 @@ class GlRenderer {
 
   bool BuildProgram(Program& p, const char* vertex, const char* fragment, const char* defines, std::string& error);
   void SetFrameUniforms(Program& p, const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows);
-  MeshBuffers& Mesh(const std::string& name);
+  MeshBuffers& Mesh(const std::string& name, int detail = 0);
   GLuint Texture(const std::shared_ptr<const UiImage>& image);
   GLuint TextureByName(const std::string& name);
   void EnsureTargets(int width, int height);
   void DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj);
+  // The sky over `area` of the bound framebuffer (a scissor; the whole of it when it covers all).
+  void DrawSky(const RenderFrame& f, const ScreenRect& area, bool behindPieces);
+  void CopyOut(const RenderFrame& f);
   std::uint64_t ShadowKey(const RenderFrame& f) const;
   void DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows);
   void DrawBillboards(const RenderFrame& f, const glm::mat4& viewProj);
@@ -75,20 +87,27 @@ class GlRenderer {
   GlRendererOptions options_;
   std::string rendererName_;
   bool ready_ = false;
-  Program lit_, dissolve_, shadow_, sky_, unlit_, ui_;
+  // The lit program for a frame's lights (and the dissolving variant), built on first use.
+  Program& LitProgram(bool dissolve, int pointLights, int dirLights);
+  std::map<int, Program> litPrograms_;
+  Program shadow_, sky_, unlit_, ui_, edgeSmooth_;
   std::map<std::string, MeshBuffers> meshes_;
   std::map<const UiImage*, TextureEntry> textures_;
   GLuint emptyVao_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
-  GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+  // The scene: a multisampled colour renderbuffer, or (samples 1) a texture the copy-out reads.
+  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneTex_ = 0, sceneDepth_ = 0;
   GLuint outFbo_ = 0, outColor_ = 0;
   int targetWidth_ = 0, targetHeight_ = 0, samples_ = 1;
   int drawCalls_ = 0;
+  ScreenRect drawn_;  // this frame's rectangle round everything in front of the sky
   std::uint64_t frames_ = 0;
   std::uint64_t shadowMapsDrawn_ = 0;
-  std::uint64_t shadowKey_ = 0;  // what the shadow map was drawn for; 0 none
+  std::uint64_t shadowKey_ = 0;      // what the shadow map was drawn for; 0 none
+  std::uint64_t shadowViewKey_ = 0;  // the sun and the scene's box it was drawn for
   glm::mat4 shadowViewProj_{1.f};
+  float shadowTexelWorld_ = 0.01f;  // how wide one texel of the map is in the world
 };
 
 }  // namespace hp::glr

@@ -49,10 +49,10 @@ uniform float uShadowTexel;
 uniform int uHasSun;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform int uDirCount;
+// POINT_LIGHTS and DIR_LIGHTS (the other directional lights) are defined in front, one program
+// for each count the frames use: loops of a fixed length cost nothing to steer.
 uniform vec3 uDirDir[2];
 uniform vec3 uDirColor[2];
-uniform int uPointCount;
 uniform vec3 uPointPos[4];
 uniform vec3 uPointColor[4];
 uniform float uPointRange[4];
@@ -118,16 +118,14 @@ void main() {
     vec3 l = -uSunDir;
     float ndl = max(dot(n, l), 0.0);
     float shade = uHasShadow == 1 && ndl > 0.0 ? SunShadow() : 1.0;
-    vec3 sun = uSunColor;
-    light += sun * ndl * shade;
-    spec += sun * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * uShininess * ndl * shade;
+    vec3 sun = uSunColor * (ndl * shade);
+    light += sun;
+    spec += sun * pow(max(dot(n, normalize(l + v)), 0.0), gloss) * uShininess;
   }
-  for (int i = 0; i < 2; ++i) {
-    if (i >= uDirCount) break;
+  for (int i = 0; i < DIR_LIGHTS; ++i) {
     light += uDirColor[i] * max(dot(n, -uDirDir[i]), 0.0);
   }
-  for (int i = 0; i < 4; ++i) {
-    if (i >= uPointCount) break;
+  for (int i = 0; i < POINT_LIGHTS; ++i) {
     vec3 d = uPointPos[i] - vWorld;
     float dist = max(length(d), 1e-4);
     float fall = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
@@ -167,10 +165,10 @@ const char* const kShadowFragment = R"(
 void main() {}
 )";
 
-const char* const kSkyVertex = R"(
+const char* const kScreenVertex = R"(
 out vec2 vScreen;
 void main() {
-  // One triangle over the whole screen, at the far plane.
+  // One triangle over the whole screen, at the far plane (0..1 across the screen in vScreen).
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
   vScreen = p;
   gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
@@ -192,6 +190,47 @@ void main() {
   c += vec3(1.0, 0.92, 0.75) * glow * 0.18;
   if (uFog == 1) c = mix(c, uFogColor, 0.6);
   fragColor = vec4(c, 1.0);
+}
+)";
+
+// Smooths the edges of the scene's single-sampled image as it is copied out: where the
+// brightness changes sharply between neighbours, the pixel is blended along the edge's direction
+// (the classic fast approximate anti-aliasing). Flat areas, most of a frame, take one lookup.
+const char* const kEdgeSmoothFragment = R"(
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+in vec2 vScreen;
+out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  // The neighbours are read texel by texel, without filtering: cheap on every GL.
+  ivec2 at = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(uScene, 0) - 1;
+  vec3 rgbM = texelFetch(uScene, at, 0).rgb;
+  float lM = Luma(rgbM);
+  float lNW = Luma(texelFetch(uScene, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+  float lNE = Luma(texelFetch(uScene, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
+  float lSW = Luma(texelFetch(uScene, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+  float lSE = Luma(texelFetch(uScene, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
+  // Flat areas stay as they are, and so does a lone dot darker or brighter than all round it
+  // (a figure's eye): blending it along an edge would smudge it.
+  float lMinRound = min(min(lNW, lNE), min(lSW, lSE));
+  float lMaxRound = max(max(lNW, lNE), max(lSW, lSE));
+  float lMin = min(lM, lMinRound), lMax = max(lM, lMaxRound);
+  if (lMax - lMin < max(1.0 / 24.0, lMax * 0.125) || lM < lMinRound - 0.3 || lM > lMaxRound + 0.3) {
+    fragColor = vec4(rgbM, 1.0);
+    return;
+  }
+  // The edge runs across the steepest change of brightness; blend along it.
+  vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+  float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+  vec3 a = 0.5 * (texture(uScene, vScreen + dir * (1.0 / 3.0 - 0.5)).rgb +
+                  texture(uScene, vScreen + dir * (2.0 / 3.0 - 0.5)).rgb);
+  vec3 b = a * 0.5 + 0.25 * (texture(uScene, vScreen - dir * 0.5).rgb + texture(uScene, vScreen + dir * 0.5).rgb);
+  float lB = Luma(b);
+  fragColor = vec4(lB < lMin || lB > lMax ? a : b, 1.0);
 }
 )";
 
