@@ -138,9 +138,7 @@ TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
 // the pieces is drawn there too. A slanted box's edge must blend into the sky, and the sky must
 // run on without a seam where the copy-out's bands meet the scene's own sky.
 TEST(OffscreenRender, EdgesAreSmoothedAndTheSkyHasNoSeam) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "not under AddressSanitizer: SDL's offscreen EGL start-up crashes there";
-#endif
+  GlLeaksIgnored leaksIgnored;
   if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
   constexpr int kSize = 96;
   SdlWindow window;
