@@ -3,8 +3,9 @@
 //                   it: the walk over the world, the scene, its copy-out with the edges smoothed,
 //                   the level's UI over it, the shadow map when something moved (drawn after the
 //                   image, for the next frame) and the present to the window, waited for with
-//                   glFinish; /0 with everything standing still (the shadow map is reused), /1
-//                   with the hero moving (a map every frame). Target: <= 8 ms.
+//                   glFinish; /0 with everything standing still (the shadow map is reused, as
+//                   in a frame where the characters only breathe), /1 with the hero walking,
+//                   4 cm a frame as at his walking speed (a map every frame). Target: <= 8 ms.
 //   BM_ColdStart    `heartpath play --frames 1` from exec to exit on SDL's offscreen driver: the
 //                   process start, the window, GL, shaders, the scene, one rendered frame and the
 //                   way out, so an upper bound of "start to first frame". Target: <= 300 ms.
@@ -88,7 +89,7 @@ void BM_RenderLevel(benchmark::State& state) {
   const bool moving = state.range(0) != 0;
   int step = 0;
   for (auto _ : state) {
-    if (moving && hero) hero->transform().localPosition.x += (++step % 2 ? 0.01f : -0.01f);
+    if (moving && hero) hero->transform().localPosition.x += (++step % 2 ? 0.04f : -0.04f);
     RenderFrame frame = CollectRenderFrame(engine.world(), lib, 540, 960);
     window.renderer().Render(frame, engine.Module<UiOverlay>().Current());
     window.Present();

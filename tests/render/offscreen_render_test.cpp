@@ -11,6 +11,7 @@
 
 #include "app/game_start.h"
 #include "app/sdl_window.h"
+#include "platform/camera/virtual_camera.h"
 #include "platform/core/screen.h"
 #include "platform/render/components.h"
 #include "platform/render/render_frame.h"
@@ -202,6 +203,62 @@ TEST(OffscreenRender, EdgesAreSmoothedAndTheSkyHasNoSeam) {
       if (ShotColourDistance(at(x, y), at(x - 1, y)) > 8 || ShotColourDistance(at(x, y), at(x, y - 1)) > 8) ++seams;
     }
   EXPECT_EQ(seams, 0) << "the sky is not one smooth gradient";
+}
+
+// Casters that stand still are kept in a map of their own and only the moving ones are drawn
+// over it: a post that stood long enough to join the still map and then moves takes its shadow
+// with it, leaving no shadow behind where it stood.
+TEST(OffscreenRender, AShadowFollowsACasterThatMovesAfterStandingStill) {
+  GlLeaksIgnored leaksIgnored;
+  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  constexpr int kSize = 128;
+  SdlWindow window;
+  WindowOptions wo;
+  wo.width = kSize;
+  wo.height = kSize;
+  wo.offscreen = true;
+  std::string error;
+  ASSERT_TRUE(window.Open(wo, error)) << error;
+  test::TestEngine engine;
+  Screen::SetSize(kSize, kSize);
+  Scene& s = engine.NewScene();
+  GameObject* camObject = s.CreateObject("Camera");
+  camObject->transform().localPosition = {0.f, 6.f, 5.f};
+  camObject->transform().localRotation = LookRotation(glm::vec3(0.f, 0.f, 0.5f) - glm::vec3(0.f, 6.f, 5.f));
+  Camera* cam = camObject->AddComponent<Camera>();
+  // The sun from behind the posts, so that their shadows fall toward the camera.
+  s.CreateObject("Sun")->AddComponent<Light>()->transform().SetEulerAngles({60.f, 0.f, 0.f});
+  GameObject* ground = s.CreateObject("Ground");
+  ground->transform().localScale = {8.f, 0.2f, 8.f};
+  ground->AddComponent<MeshRenderer>()->materials[0].color = {0.9f, 0.9f, 0.9f, 1.f};
+  GameObject* post = s.CreateObject("Post");
+  post->transform().localPosition = {-1.5f, 1.f, 0.f};
+  post->transform().localScale = {0.8f, 0.8f, 0.8f};
+  post->AddComponent<MeshRenderer>();
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
+  auto render = [&](int frames) {
+    for (int i = 0; i < frames; ++i)
+      window.renderer().Render(CollectRenderFrame(engine.world(), lib, kSize, kSize), nullptr);
+  };
+  // How bright the ground is where the shadow of a post at x falls.
+  auto groundAt = [&](float x) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
+    glm::vec3 p = cam->WorldToScreenPoint({x, 0.1f, 0.9f});
+    int sx = static_cast<int>(p.x), sy = static_cast<int>(p.y);
+    if (sx < 0 || sy < 0 || sx >= w || sy >= h) return -1;
+    std::size_t i = (static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)) * 4;
+    return px[i] + px[i + 1] + px[i + 2];
+  };
+  render(60);  // long enough for everything to join the still map
+  const int shadowedBefore = groundAt(-1.5f), litBefore = groundAt(1.5f);
+  ASSERT_GE(shadowedBefore, 0);
+  ASSERT_GE(litBefore, 0);
+  ASSERT_LT(shadowedBefore + 60, litBefore) << "the post casts no shadow to begin with";
+  post->transform().localPosition.x = 1.5f;
+  render(2);  // a moved caster's map is drawn after the frame, for the next one
+  EXPECT_GT(groundAt(-1.5f), shadowedBefore + 60) << "the shadow stayed where the post stood";
+  EXPECT_LT(groundAt(1.5f), litBefore - 60) << "the shadow did not follow the post";
 }
 
 // The phones' path: the same shaders under GLSL ES 3.00, on an OpenGL ES 3.0 context.

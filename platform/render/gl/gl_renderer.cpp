@@ -109,6 +109,8 @@ GlRenderer::~GlRenderer() {
   gl.DeleteBuffers(1, &uiVbo_);
   gl.DeleteFramebuffers(1, &shadowFbo_);
   gl.DeleteTextures(1, &shadowTex_);
+  gl.DeleteFramebuffers(1, &stillFbo_);
+  gl.DeleteTextures(1, &stillTex_);
   gl.DeleteFramebuffers(1, &sceneFbo_);
   gl.DeleteRenderbuffers(1, &sceneColor_);
   gl.DeleteTextures(1, &sceneTex_);
@@ -201,15 +203,23 @@ bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  gl.GenFramebuffers(1, &shadowFbo_);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  gl.GenTextures(1, &stillTex_);
+  gl.BindTexture(GL_TEXTURE_2D, stillTex_);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, options_.shadowMapSize, options_.shadowMapSize, 0,
+                GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   GLenum none = GL_NONE;
-  gl.DrawBuffers(1, &none);
-  gl.ReadBuffer(GL_NONE);
-  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    error = "the shadow map's framebuffer is not complete";
-    return false;
+  for (auto [fbo, tex] : {std::pair{&shadowFbo_, shadowTex_}, std::pair{&stillFbo_, stillTex_}}) {
+    gl.GenFramebuffers(1, fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, *fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    gl.DrawBuffers(1, &none);
+    gl.ReadBuffer(GL_NONE);
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      error = "the shadow map's framebuffer is not complete";
+      return false;
+    }
   }
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   GLint maxSamples = 1;
@@ -373,6 +383,41 @@ void GlRenderer::SetMaterial(Program& p, const ResolvedMaterial& m) {
   gl.Uniform2f(p.U("uTexOffset"), m.textureOffset.x, m.textureOffset.y);
 }
 
+// A caster's pose counts to half a texel of the map: the built-in meshes fill the unit box, so
+// a change of that much in any element of its matrix moves its outline by less than half a
+// texel, which the map cannot show. A breathing figure then leaves the map as it is, and a walk
+// (several centimetres a frame) draws it anew.
+void GlRenderer::TrackCasters(const RenderFrame& f) {
+  const float quantum = 0.5f * shadowTexelWorld_;
+  if (casterPoses_.size() != f.opaqueCount) {
+    casterPoses_.assign(f.opaqueCount, 0);
+    casterStill_.assign(f.opaqueCount, 0);
+  }
+  for (std::size_t i = 0; i < f.opaqueCount; ++i) {
+    const RenderItem& item = f.items[i];
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t size) {
+      const auto* bytes = static_cast<const unsigned char*>(data);
+      for (std::size_t b = 0; b < size; ++b) h = (h ^ bytes[b]) * 1099511628211ull;
+    };
+    if (item.material.dissolve > 0.5f) {
+      h = 0;  // mostly dissolved: casts nothing yet
+    } else {
+      std::int32_t pose[12];
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r) pose[c * 3 + r] = static_cast<std::int32_t>(std::lround(item.model[c][r] / quantum));
+      mix(pose, sizeof(pose));
+      mix(item.mesh.data(), item.mesh.size());
+      h |= 1;
+    }
+    casterStill_[i] = h == casterPoses_[i] ? casterStill_[i] + 1 : 0;
+    casterPoses_[i] = h;
+  }
+}
+
+// Half a second without moving makes a caster part of the still map.
+bool GlRenderer::CasterIsStill(std::size_t i) const { return casterStill_[i] >= 30 && casterPoses_[i] != 0; }
+
 std::uint64_t GlRenderer::ShadowKey(const RenderFrame& f) const {
   // FNV-1a over what the map depends on.
   std::uint64_t h = 1469598103934665603ull;
@@ -383,12 +428,7 @@ std::uint64_t GlRenderer::ShadowKey(const RenderFrame& f) const {
   mix(&f.sun.direction, sizeof(f.sun.direction));
   mix(&f.sceneMin, sizeof(f.sceneMin));
   mix(&f.sceneMax, sizeof(f.sceneMax));
-  for (std::size_t i = 0; i < f.opaqueCount; ++i) {
-    const RenderItem& item = f.items[i];
-    if (item.material.dissolve > 0.5f) continue;
-    mix(&item.model, sizeof(item.model));
-    mix(item.mesh.data(), item.mesh.size());
-  }
+  mix(casterPoses_.data(), casterPoses_.size() * sizeof(casterPoses_[0]));
   return h | 1;  // never 0, which means "no map"
 }
 
@@ -418,27 +458,61 @@ void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
   lightViewProj = proj * view;
   shadowTexelWorld_ = 2.f * half / static_cast<float>(options_.shadowMapSize);
 
-  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   gl.Viewport(0, 0, options_.shadowMapSize, options_.shadowMapSize);
   gl.DepthMask(GL_TRUE);  // a clear writes only what the mask lets through
-  gl.Clear(GL_DEPTH_BUFFER_BIT);
   gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LESS);
   gl.Disable(GL_CULL_FACE);  // thin slabs (the goal's glow disc) still cast
+  gl.Disable(GL_SCISSOR_TEST);
   gl.Enable(GL_POLYGON_OFFSET_FILL);
   gl.PolygonOffset(1.5f, 2.f);
   gl.UseProgram(shadow_.id);
   gl.UniformMatrix4fv(shadow_.U("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-  for (std::size_t i = 0; i < f.opaqueCount; ++i) {
-    const RenderItem& item = f.items[i];
-    if (item.material.dissolve > 0.5f) continue;  // mostly dissolved: no shadow yet
-    // Round pieces as coarse as the map's texels allow: small ones need few triangles.
-    float texels = glm::length(item.boundsMax - item.boundsMin) * 0.5f / shadowTexelWorld_;
-    MeshBuffers& m = Mesh(item.mesh, BuiltinMeshDetail(item.mesh, texels));
-    gl.UniformMatrix4fv(shadow_.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
-    gl.BindVertexArray(m.vao);
-    gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
-    ++drawCalls_;
+  auto drawCasters = [&](bool still) {
+    for (std::size_t i = 0; i < f.opaqueCount; ++i) {
+      if (casterPoses_[i] == 0 || CasterIsStill(i) != still) continue;
+      const RenderItem& item = f.items[i];
+      // Round pieces as coarse as the map's texels allow: small ones need few triangles.
+      float texels = glm::length(item.boundsMax - item.boundsMin) * 0.5f / shadowTexelWorld_;
+      MeshBuffers& m = Mesh(item.mesh, BuiltinMeshDetail(item.mesh, texels));
+      gl.UniformMatrix4fv(shadow_.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+      gl.BindVertexArray(m.vao);
+      gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+      ++drawCalls_;
+    }
+  };
+  // The still casters' own map, drawn again only when they or the view change.
+  std::uint64_t stillKey = 1469598103934665603ull;
+  std::size_t stillCount = 0;
+  auto mixStill = [&stillKey](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t b = 0; b < size; ++b) stillKey = (stillKey ^ bytes[b]) * 1099511628211ull;
+  };
+  mixStill(&lightViewProj, sizeof(lightViewProj));
+  for (std::size_t i = 0; i < f.opaqueCount; ++i)
+    if (CasterIsStill(i)) {
+      mixStill(&i, sizeof(i));
+      mixStill(&casterPoses_[i], sizeof(casterPoses_[i]));
+      ++stillCount;
+    }
+  stillKey |= 1;
+  if (stillCount > 0 && stillKey != stillKey_) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    drawCasters(true);
+    stillKey_ = stillKey;
   }
+  if (stillCount > 0) {
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+    const GLint n = options_.shadowMapSize;
+    gl.BlitFramebuffer(0, 0, n, n, 0, 0, n, n, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  } else {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+  }
+  drawCasters(false);
   gl.Disable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -689,6 +763,7 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
     // moved (a walk), the new map is drawn after this frame's image, for the next frame: its
     // shadows are one frame behind, and the GL need not finish the map before it starts on the
     // scene.
+    TrackCasters(f);
     key = ShadowKey(f);
     if (key != shadowKey_) {
       std::uint64_t viewKey = 1469598103934665603ull;

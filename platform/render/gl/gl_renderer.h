@@ -108,6 +108,15 @@ class GlRenderer {
   std::uint64_t shadowViewKey_ = 0;  // the sun and the scene's box it was drawn for
   glm::mat4 shadowViewProj_{1.f};
   float shadowTexelWorld_ = 0.01f;  // how wide one texel of the map is in the world
+  // Casters that have kept their pose for a while are drawn once into a map of their own, which
+  // each new map starts from; only the casters that move are drawn on top (a walk then draws the
+  // walker, not the diorama).
+  std::vector<std::uint64_t> casterPoses_;  // each opaque item's pose, to half a texel
+  std::vector<std::uint32_t> casterStill_;  // frames it has kept that pose
+  GLuint stillFbo_ = 0, stillTex_ = 0;
+  std::uint64_t stillKey_ = 0;  // the still casters and the view their map holds; 0 none
+  void TrackCasters(const RenderFrame& f);
+  bool CasterIsStill(std::size_t i) const;
 };
 
 }  // namespace hp::glr
