@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "game/items/item_kinds.h"
+#include "game/menus/picture_canvas.h"
 #include "platform/render/pictures.h"
 
 namespace hp::items {
@@ -20,46 +21,21 @@ float RoundedRectSdf(glm::vec2 p, glm::vec2 c, glm::vec2 half, float r) {
   return glm::length(glm::max(q, glm::vec2(0.f))) + std::min(std::max(q.x, q.y), 0.f) - r;
 }
 
+// Item pictures are painted on the game's picture canvas, outlined like stickers in a darker ink
+// than the story pictures'.
 class ItemCanvas {
  public:
-  explicit ItemCanvas(int size) : size_(size), pixels_(static_cast<std::size_t>(size * size), glm::vec4(0.f)) {}
+  explicit ItemCanvas(int size) : canvas_(size, size) {}
 
   // Paints `shape` in `color` over what is there, with a dark outline `outline` wide.
   void Fill(const ItemSdf& shape, glm::vec4 color, float outline = 0.f) {
-    float px = 1.f / static_cast<float>(size_);
-    for (int y = 0; y < size_; ++y)
-      for (int x = 0; x < size_; ++x) {
-        glm::vec2 p{(static_cast<float>(x) + 0.5f) * px, (static_cast<float>(y) + 0.5f) * px};
-        float d = shape(p);
-        if (outline > 0.f) Blend(x, y, {0.22f, 0.16f, 0.14f, 1.f}, Coverage(d - outline, px));
-        Blend(x, y, color, Coverage(d, px));
-      }
+    canvas_.Fill({0.f, 0.f}, {1.f, 1.f}, shape, color, outline, kStickerInk);
   }
-
-  std::shared_ptr<UiImage> Image() const {
-    auto img = std::make_shared<UiImage>();
-    img->width = img->height = size_;
-    img->rgba.resize(pixels_.size() * 4);
-    for (std::size_t i = 0; i < pixels_.size(); ++i)
-      for (int c = 0; c < 4; ++c)
-        img->rgba[i * 4 + static_cast<std::size_t>(c)] =
-            static_cast<std::uint8_t>(std::lround(std::clamp(pixels_[i][c], 0.f, 1.f) * 255.f));
-    img->version = 1;
-    return img;
-  }
+  std::shared_ptr<UiImage> Image() const { return canvas_.Image(); }
 
  private:
-  static float Coverage(float d, float px) { return std::clamp(0.5f - d / px, 0.f, 1.f); }
-  void Blend(int x, int y, glm::vec4 c, float a) {
-    glm::vec4& dst = pixels_[static_cast<std::size_t>(y * size_ + x)];
-    float alpha = c.a * a;
-    float out = alpha + dst.a * (1.f - alpha);
-    if (out <= 0.f) return;
-    glm::vec3 rgb = (glm::vec3(c) * alpha + glm::vec3(dst) * dst.a * (1.f - alpha)) / out;
-    dst = glm::vec4(rgb, out);
-  }
-  int size_;
-  std::vector<glm::vec4> pixels_;
+  static constexpr glm::vec4 kStickerInk{0.22f, 0.16f, 0.14f, 1.f};
+  menus::paint::PictureCanvas canvas_;
 };
 
 constexpr float kItemOutline = 0.025f;

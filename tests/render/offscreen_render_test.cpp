@@ -34,6 +34,18 @@ struct GlLeaksIgnored {
 };
 #endif
 
+// Opens `window` offscreen at w x h; the error when it could not (no offscreen GL context: Mesa's
+// EGL and DRI drivers, libegl-mesa0 and libgl1-mesa-dri, are missing).
+std::string OpenOffscreenWindow(SdlWindow& window, int w, int h, bool gles = false) {
+  WindowOptions wo;
+  wo.width = w;
+  wo.height = h;
+  wo.offscreen = true;
+  wo.gles = gles;
+  std::string error;
+  return window.Open(wo, error) ? std::string() : "no offscreen GL context: " + error;
+}
+
 struct ShotRgba {
   int r, g, b;
 };
@@ -49,14 +61,8 @@ TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
   GlLeaksIgnored leaksIgnored;
   if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
   SdlWindow window;
-  WindowOptions wo;
-  wo.width = kShotWidth;
-  wo.height = kShotHeight;
-  wo.offscreen = true;
-  std::string error;
-  ASSERT_TRUE(window.Open(wo, error)) << "no offscreen GL context (Mesa's EGL and DRI drivers: libegl-mesa0, "
-                                         "libgl1-mesa-dri): "
-                                      << error;
+  const std::string opened = OpenOffscreenWindow(window, kShotWidth, kShotHeight);
+  ASSERT_TRUE(opened.empty()) << opened;
 
   test::TestEngine engine;
   Screen::SetSize(kShotWidth, kShotHeight);
@@ -143,12 +149,8 @@ TEST(OffscreenRender, EdgesAreSmoothedAndTheSkyHasNoSeam) {
   if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
   constexpr int kSize = 96;
   SdlWindow window;
-  WindowOptions wo;
-  wo.width = kSize;
-  wo.height = kSize;
-  wo.offscreen = true;
-  std::string error;
-  ASSERT_TRUE(window.Open(wo, error)) << error;
+  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
+  ASSERT_TRUE(opened.empty()) << opened;
   test::TestEngine engine;
   Scene& s = engine.NewScene();
   GameObject* cam = s.CreateObject("Camera");
@@ -213,12 +215,8 @@ TEST(OffscreenRender, AShadowFollowsACasterThatMovesAfterStandingStill) {
   if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
   constexpr int kSize = 128;
   SdlWindow window;
-  WindowOptions wo;
-  wo.width = kSize;
-  wo.height = kSize;
-  wo.offscreen = true;
-  std::string error;
-  ASSERT_TRUE(window.Open(wo, error)) << error;
+  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
+  ASSERT_TRUE(opened.empty()) << opened;
   test::TestEngine engine;
   Screen::SetSize(kSize, kSize);
   Scene& s = engine.NewScene();
@@ -266,13 +264,8 @@ TEST(OffscreenRender, TheSameShadersRunOnOpenGlEs) {
   GlLeaksIgnored leaksIgnored;
   if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
   SdlWindow window;
-  WindowOptions wo;
-  wo.width = 64;
-  wo.height = 96;
-  wo.offscreen = true;
-  wo.gles = true;
-  std::string error;
-  ASSERT_TRUE(window.Open(wo, error)) << error;
+  const std::string opened = OpenOffscreenWindow(window, 64, 96, true);
+  ASSERT_TRUE(opened.empty()) << opened;
   ASSERT_TRUE(window.gles()) << "no OpenGL ES context; drawing with " << window.renderer().rendererName();
   EXPECT_NE(window.renderer().rendererName().find("OpenGL ES"), std::string::npos) << window.renderer().rendererName();
 
