@@ -22,11 +22,19 @@ struct UiVertexData {
 };
 
 // How many pixels the item's round outline spans from its middle, seen by the frame's camera.
+// The radius of an item's round cross-section, from its bounds: the middle of its three half
+// extents (a sphere's radius, a disc's or a standing capsule's girth). The bounds' half diagonal
+// would be √3 times a sphere's radius and ask for finer meshes than the outline needs.
+float RoundRadius(const RenderItem& item) {
+  glm::vec3 half = (item.boundsMax - item.boundsMin) * 0.5f;
+  return std::max(std::min(half.x, half.y), std::min(std::max(half.x, half.y), half.z));
+}
+
 float ScreenRadius(const RenderFrame& f, const RenderItem& item) {
   glm::vec3 centre = (item.boundsMin + item.boundsMax) * 0.5f;
-  float radius = glm::length(item.boundsMax - item.boundsMin) * 0.5f;
-  float distance = std::max(glm::distance(f.cameraPosition, centre) - radius, 0.05f);
-  return radius / distance * std::abs(f.projection[1][1]) * 0.5f * static_cast<float>(f.height);
+  float reach = glm::length(item.boundsMax - item.boundsMin) * 0.5f;
+  float distance = std::max(glm::distance(f.cameraPosition, centre) - reach, 0.05f);
+  return RoundRadius(item) / distance * std::abs(f.projection[1][1]) * 0.5f * static_cast<float>(f.height);
 }
 
 // The rectangle of the screen round everything the frame draws in front of the sky, with a
@@ -473,7 +481,7 @@ void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
       if (casterPoses_[i] == 0 || CasterIsStill(i) != still) continue;
       const RenderItem& item = f.items[i];
       // Round pieces as coarse as the map's texels allow: small ones need few triangles.
-      float texels = glm::length(item.boundsMax - item.boundsMin) * 0.5f / shadowTexelWorld_;
+      float texels = RoundRadius(item) / shadowTexelWorld_;
       MeshBuffers& m = Mesh(item.mesh, BuiltinMeshDetail(item.mesh, texels));
       gl.UniformMatrix4fv(shadow_.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
       gl.BindVertexArray(m.vao);
