@@ -17,6 +17,15 @@ namespace {
 // The lit shader takes light colours in linear light (gamma 2, as the shader decodes colours).
 glm::vec3 LinearLight(glm::vec3 c) { return c * glm::abs(c); }
 
+// FNV-1a over the bytes a kept result depends on (the shadow maps' keys).
+struct KeyHash {
+  std::uint64_t value = 1469598103934665603ull;
+  void Mix(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t b = 0; b < size; ++b) value = (value ^ bytes[b]) * 1099511628211ull;
+  }
+};
+
 struct UiVertexData {
   float x, y, u, v, r, g, b, a;
 };
@@ -403,20 +412,15 @@ void GlRenderer::TrackCasters(const RenderFrame& f) {
   }
   for (std::size_t i = 0; i < f.opaqueCount; ++i) {
     const RenderItem& item = f.items[i];
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, std::size_t size) {
-      const auto* bytes = static_cast<const unsigned char*>(data);
-      for (std::size_t b = 0; b < size; ++b) h = (h ^ bytes[b]) * 1099511628211ull;
-    };
-    if (item.material.dissolve > 0.5f) {
-      h = 0;  // mostly dissolved: casts nothing yet
-    } else {
+    std::uint64_t h = 0;  // mostly dissolved: casts nothing yet
+    if (item.material.dissolve <= 0.5f) {
       std::int32_t pose[12];
       for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 3; ++r) pose[c * 3 + r] = static_cast<std::int32_t>(std::lround(item.model[c][r] / quantum));
-      mix(pose, sizeof(pose));
-      mix(item.mesh.data(), item.mesh.size());
-      h |= 1;
+      KeyHash k;
+      k.Mix(pose, sizeof(pose));
+      k.Mix(item.mesh.data(), item.mesh.size());
+      h = k.value | 1;
     }
     casterStill_[i] = h == casterPoses_[i] ? casterStill_[i] + 1 : 0;
     casterPoses_[i] = h;
@@ -427,17 +431,12 @@ void GlRenderer::TrackCasters(const RenderFrame& f) {
 bool GlRenderer::CasterIsStill(std::size_t i) const { return casterStill_[i] >= 30 && casterPoses_[i] != 0; }
 
 std::uint64_t GlRenderer::ShadowKey(const RenderFrame& f) const {
-  // FNV-1a over what the map depends on.
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-  };
-  mix(&f.sun.direction, sizeof(f.sun.direction));
-  mix(&f.sceneMin, sizeof(f.sceneMin));
-  mix(&f.sceneMax, sizeof(f.sceneMax));
-  mix(casterPoses_.data(), casterPoses_.size() * sizeof(casterPoses_[0]));
-  return h | 1;  // never 0, which means "no map"
+  KeyHash k;
+  k.Mix(&f.sun.direction, sizeof(f.sun.direction));
+  k.Mix(&f.sceneMin, sizeof(f.sceneMin));
+  k.Mix(&f.sceneMax, sizeof(f.sceneMax));
+  k.Mix(casterPoses_.data(), casterPoses_.size() * sizeof(casterPoses_[0]));
+  return k.value | 1;  // never 0, which means "no map"
 }
 
 void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
@@ -490,20 +489,16 @@ void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
     }
   };
   // The still casters' own map, drawn again only when they or the view change.
-  std::uint64_t stillKey = 1469598103934665603ull;
+  KeyHash still;
   std::size_t stillCount = 0;
-  auto mixStill = [&stillKey](const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t b = 0; b < size; ++b) stillKey = (stillKey ^ bytes[b]) * 1099511628211ull;
-  };
-  mixStill(&lightViewProj, sizeof(lightViewProj));
+  still.Mix(&lightViewProj, sizeof(lightViewProj));
   for (std::size_t i = 0; i < f.opaqueCount; ++i)
     if (CasterIsStill(i)) {
-      mixStill(&i, sizeof(i));
-      mixStill(&casterPoses_[i], sizeof(casterPoses_[i]));
+      still.Mix(&i, sizeof(i));
+      still.Mix(&casterPoses_[i], sizeof(casterPoses_[i]));
       ++stillCount;
     }
-  stillKey |= 1;
+  const std::uint64_t stillKey = still.value | 1;
   if (stillCount > 0 && stillKey != stillKey_) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
     gl.Clear(GL_DEPTH_BUFFER_BIT);
@@ -774,13 +769,11 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
     TrackCasters(f);
     key = ShadowKey(f);
     if (key != shadowKey_) {
-      std::uint64_t viewKey = 1469598103934665603ull;
-      for (const float* v : {&f.sun.direction.x, &f.sceneMin.x, &f.sceneMax.x})
-        for (int i = 0; i < 3; ++i) {
-          std::uint32_t bits = 0;
-          std::memcpy(&bits, v + i, sizeof(bits));
-          viewKey = (viewKey ^ bits) * 1099511628211ull;
-        }
+      KeyHash view;
+      view.Mix(&f.sun.direction, sizeof(f.sun.direction));
+      view.Mix(&f.sceneMin, sizeof(f.sceneMin));
+      view.Mix(&f.sceneMax, sizeof(f.sceneMax));
+      const std::uint64_t viewKey = view.value;
       if (shadowKey_ != 0 && viewKey == shadowViewKey_) {
         mapAfterwards = true;
       } else {
