@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "app/sim.h"
 #include "tests/support/temp_dir.h"
@@ -42,8 +43,14 @@ struct SimRun {
   }
 };
 
-SimRun Play(int level, std::istream& script, const fs::path& data) {
+struct ScreenSize {
+  int width, height;
+};
+
+SimRun Play(int level, std::istream& script, const fs::path& data, ScreenSize screen = {1080, 1920}) {
   sim::SimOptions o;
+  o.screenWidth = screen.width;
+  o.screenHeight = screen.height;
   o.scene = "Level Game";
   o.story = 1;
   o.level = level;
@@ -69,8 +76,16 @@ TEST(ShippedLevels, EveryLevelFileShipsItsSolution) {
         << "level-" << Two(n) << ".json has no solution script level-" << Two(n) << ".solution beside it";
 }
 
-TEST_P(ShippedLevel, ItsSolutionCompletesItWithAPlayersMovesOnly) {
-  const int level = GetParam();
+// Every solution is played on the screen it was written on and on two more of other sizes and
+// shapes: a solution names what it touches, so it plays the same on any phone.
+class ShippedSolution : public ::testing::TestWithParam<std::tuple<int, ScreenSize>> {
+ protected:
+  test::TempDir data;
+};
+
+TEST_P(ShippedSolution, CompletesItsLevelWithAPlayersMovesOnly) {
+  const int level = std::get<0>(GetParam());
+  const ScreenSize screen = std::get<1>(GetParam());
   const fs::path file = LevelsDir() / ("level-" + Two(level) + ".solution");
   std::ifstream in(file);
   ASSERT_TRUE(in) << "no solution script " << file;
@@ -89,14 +104,15 @@ TEST_P(ShippedLevel, ItsSolutionCompletesItWithAPlayersMovesOnly) {
     if (!(words >> verb)) continue;
     lastStep = verb;
     if (verb == "prefs-set" && level == 1 && step.find(R"("Tap Final Tutorial" "DONE")") != std::string::npos) continue;
-    const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "drag" || verb == "key" ||
+    const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "drag" || verb == "drag-piece" ||
+                            verb == "drag-object" || verb == "swipe" || verb == "press" || verb == "key" ||
                             verb == "wait" || verb == "frames" || verb == "expect";
     EXPECT_TRUE(playerMove) << file.filename() << ":" << number << ": \"" << verb << "\" is not a player's move";
   }
   EXPECT_EQ(lastStep, "expect") << "a solution ends by checking the completion";
 
   std::istringstream script(text.str());
-  const SimRun run = Play(level, script, data.path());
+  const SimRun run = Play(level, script, data.path(), screen);
   EXPECT_EQ(run.code, 0) << run.Failures();
   bool completed = false;
   for (auto& e : run.events)
@@ -147,6 +163,15 @@ TEST(ShippedItemLevels, AnEmptyStockStillPassesWhereTheLevelBringsTheItem) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),
                          [](const auto& info) { return "Level" + Two(info.param); });
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedSolution,
+                         ::testing::Combine(::testing::ValuesIn(ShippedLevels()),
+                                            ::testing::Values(ScreenSize{1080, 1920}, ScreenSize{720, 1280},
+                                                              ScreenSize{1080, 2400})),
+                         [](const auto& info) {
+                           const ScreenSize sz = std::get<1>(info.param);
+                           return "Level" + Two(std::get<0>(info.param)) + "_" + std::to_string(sz.width) + "x" +
+                                  std::to_string(sz.height);
+                         });
 
 }  // namespace
 }  // namespace hp
