@@ -241,6 +241,31 @@ Script ParseScript(std::istream& in) {
     } else if (verb == "drag") {
       step.kind = StepKind::Drag;
       ok = want(6, "drag X0 Y0 X1 Y1 SECONDS") && numbers(1);
+    } else if (verb == "drag-piece") {
+      step.kind = StepKind::DragPiece;
+      ok = want(4, "drag-piece TARGET DISTANCE SECONDS") && numbers(2);
+      if (ok) step.target = tok[1].text;
+      if (ok && step.numbers[1] < 0) ok = false, error = "a drag takes seconds from 0";
+    } else if (verb == "drag-object") {
+      step.kind = StepKind::DragObject;
+      ok = want(4, "drag-object TARGET [DX, DY, DZ] SECONDS") && numbers(3);
+      if (ok) {
+        step.target = tok[1].text;
+        const auto& v = tok[2].json;
+        ok = tok[2].isJson && v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number();
+        if (!ok) error = "the offset is a list of three numbers, [DX, DY, DZ]";
+        else step.value = v;
+      }
+      if (ok && step.numbers[0] < 0) ok = false, error = "a drag takes seconds from 0";
+    } else if (verb == "swipe") {
+      step.kind = StepKind::Swipe;
+      ok = want(4, "swipe left|right|up|down FRACTION SECONDS") && numbers(2);
+      if (ok) {
+        step.target = tok[1].text;
+        if (step.target != "left" && step.target != "right" && step.target != "up" && step.target != "down")
+          ok = false, error = "a swipe goes left, right, up or down, not " + step.target;
+      }
+      if (ok && step.numbers[1] < 0) ok = false, error = "a swipe takes seconds from 0";
     } else if (verb == "press") {
       step.kind = StepKind::Press;
       ok = want(2, "press TARGET");
