@@ -2,6 +2,7 @@
 #include "app/sim.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -118,10 +119,12 @@ class Runner {
     line["time"] = std::round(static_cast<double>(Time::unscaledTime()) * 1e4) / 1e4;
     line["type"] = type;
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
-    out_ << line.dump() << "\n";
+    // Script lines, scene names and log text can hold any bytes; the output is UTF-8 whatever
+    // they were, each stray byte shown as U+FFFD.
+    const std::string text = line.dump(-1, ' ', false, ordered::error_handler_t::replace);
+    out_ << text << "\n";
     out_.flush();
-    json plain = json::parse(line.dump());
-    events_.push_back(plain);
+    events_.push_back(json::parse(text));
   }
 
   void Hook(Engine& engine) {
@@ -263,7 +266,11 @@ class Runner {
       if (rest[i] == '[') {
         std::size_t close = rest.find(']', i);
         if (close == std::string::npos) return error = "unclosed [ in " + rest, false;
-        std::size_t index = std::stoul(rest.substr(i + 1, close - i - 1));
+        const std::string digits = rest.substr(i + 1, close - i - 1);
+        std::size_t index = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+          return error = "an index is a whole number in [], found [" + digits + "]", false;
         if (!value.is_array() || index >= value.size()) return error = "no element " + std::to_string(index), false;
         json next = value[index];
         value = next;
@@ -594,9 +601,13 @@ class Runner {
         return;
       }
       case StepKind::DumpPrefs: {
+        // The keys come sorted and unique, so they are appended as they are: looking each one
+        // up in an ordered object first would cost the square of the key count.
         ordered values = ordered::object();
-        for (auto& [k, v] : engine_->prefs().All()) values[k] = PrefJson(v);
-        return Emit("prefs", {{"values", values}});
+        auto& rows = values.get_ref<ordered::object_t&>();
+        rows.reserve(engine_->prefs().All().size());
+        for (auto& [k, v] : engine_->prefs().All()) rows.emplace_back(k, PrefJson(v));
+        return Emit("prefs", {{"values", std::move(values)}});
       }
     }
   }
