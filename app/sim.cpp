@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <random>
 #include <sstream>
 
 #include "app/game_start.h"
 #include "app/sim_script.h"
+#include "game/flow/game_manager.h"
 #include "game/puzzle/object_drag_script.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -18,6 +22,7 @@
 #include "platform/render/components.h"
 #include "platform/reflect/callback_list.h"
 #include "platform/ui/ui_module.h"
+#include "platform/ui/widgets.h"
 #include "platform/services/services.h"
 
 namespace hp::sim {
@@ -416,6 +421,146 @@ class Runner {
     DragPointer(a, {to.x, to.y}, seconds);
   }
 
+  // monkey SEED ACTIONS: random play, reproducible from the seed. Taps and drags anywhere, presses
+  // on whatever UI can be pressed, taps on objects, drags of pieces, swipes, keys, waits, and now
+  // and then another scene (with another level for the level scene). Nothing it does is a step
+  // that could not run: what cannot be done (a covered button) is simply not done. Ends with a
+  // "monkey" event that counts what it did.
+  void Monkey(std::uint64_t seed, long long actions) {
+    std::mt19937_64 rng(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng)); };
+    static const char* const kKeys[] = {"Space", "Return", "Escape", "Left", "Right", "Up", "Down", "W", "A", "S", "D"};
+    static const char* const kDirections[] = {"left", "right", "up", "down"};
+    std::vector<std::string> scenes;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(engine_->assetsDir() / "scenes", ec))
+      if (e.path().extension() == ".json") scenes.push_back(e.path().stem().string());
+    std::sort(scenes.begin(), scenes.end());
+    int levels = 0;
+    for (const auto& e : std::filesystem::directory_iterator(engine_->assetsDir() / "levels", ec))
+      if (e.path().extension() == ".json" && e.path().stem().string().starts_with("level-")) ++levels;
+    const long long startFrames = framesRun_;
+    std::map<std::string, long long> done;
+    Input& in = engine_->Module<Input>();
+    auto randomPoint = [&] {
+      return glm::vec2(uniform(0.0, Screen::width()), uniform(0.0, Screen::height()));
+    };
+    for (long long n = 0; n < actions && status_ != 2 && !StopReached(); ++n) {
+      const double roll = uniform(0.0, 100.0);
+      std::string what;
+      if (roll < 28) {
+        what = "tap";
+        const glm::vec2 p = randomPoint();
+        in.PointerDown(p);
+        Frames(1);
+        in.PointerUp(p);
+        Frames(1);
+      } else if (roll < 50) {
+        what = "press";
+        std::vector<GameObject*> pressable;
+        if (UiModule* ui = engine_->FindModule<UiModule>())
+          for (const TypeInfo* type : {&TypeRegistry::Get<Selectable>(), &TypeRegistry::Get<EventTrigger>()})
+            for (Component* c : engine_->world().FindComponents(*type, false)) {
+              glm::vec2 p;
+              GameObject* g = &c->gameObject();
+              if (ui->PressPoint(*g, p).empty() && std::find(pressable.begin(), pressable.end(), g) == pressable.end())
+                pressable.push_back(g);
+            }
+        glm::vec2 p;
+        if (!pressable.empty() && engine_->FindModule<UiModule>()->PressPoint(*pressable[pick(pressable.size())], p).empty()) {
+          in.PointerDown(p);
+          Frames(1);
+          in.PointerUp(p);
+          Frames(1);
+        } else {
+          what = "press (none)";
+          Frames(1);
+        }
+      } else if (roll < 65) {
+        what = "tap-object";
+        std::vector<Collider*> colliders;
+        for (Component* c : engine_->world().FindComponents(TypeRegistry::Get<Collider>(), false)) {
+          auto* col = static_cast<Collider*>(c);
+          if (col->enabled() && !col->isTrigger) colliders.push_back(col);
+        }
+        Camera* cam = Camera::main();
+        glm::vec3 sp{-1.f};
+        if (cam && !colliders.empty()) sp = cam->WorldToScreenPoint(colliders[pick(colliders.size())]->bounds().center);
+        if (OnScreen(sp)) {
+          in.PointerDown({sp.x, sp.y});
+          Frames(1);
+          in.PointerUp({sp.x, sp.y});
+          Frames(1);
+        } else {
+          what = "tap-object (none)";
+          Frames(1);
+        }
+      } else if (roll < 74) {
+        what = "drag";
+        DragPointer(randomPoint(), randomPoint(), uniform(0.05, 1.0));
+      } else if (roll < 82) {
+        what = "drag-piece";
+        std::vector<ObjectDragScript*> pieces;
+        for (Component* c : engine_->world().FindComponents(TypeRegistry::Get<ObjectDragScript>(), false))
+          if (static_cast<Behaviour*>(c)->isActiveAndEnabled()) pieces.push_back(static_cast<ObjectDragScript*>(c));
+        glm::vec3 from{0.f};
+        glm::vec2 a{0.f};
+        Collider* col = pieces.empty() ? nullptr : pieces[pick(pieces.size())]->gameObject().GetComponent<Collider>();
+        Camera* cam = Camera::main();
+        if (col && cam && ReachPoint(*col, from, a).empty()) {
+          const glm::vec3 to = cam->WorldToScreenPoint(from + glm::vec3(uniform(-3, 3), uniform(-3, 3), uniform(-3, 3)));
+          DragPointer(a, {to.x, to.y}, uniform(0.1, 1.5));
+        } else {
+          what = "drag-piece (none)";
+          Frames(1);
+        }
+      } else if (roll < 86) {
+        what = "swipe";
+        const glm::vec2 centre{Screen::width() * 0.5f, Screen::height() * 0.5f};
+        const float f = static_cast<float>(uniform(0.05, 0.6));
+        const std::string dir = kDirections[pick(4)];
+        glm::vec2 by{0.f};
+        if (dir == "left") by.x = -f * Screen::width();
+        else if (dir == "right") by.x = f * Screen::width();
+        else if (dir == "up") by.y = -f * Screen::height();
+        else by.y = f * Screen::height();
+        DragPointer(centre, centre + by, uniform(0.05, 0.8));
+      } else if (roll < 93) {
+        what = "key";
+        const std::string key = kKeys[pick(std::size(kKeys))];
+        in.Key(key, true);
+        Frames(1);
+        in.Key(key, false);
+        Frames(1);
+      } else if (roll < 97) {
+        what = "wait";
+        Frames(std::llround(uniform(0.0, 3.0) * 60.0));
+      } else {
+        what = "load";
+        if (scenes.empty()) {
+          Frames(1);
+        } else {
+          const std::string& name = scenes[pick(scenes.size())];
+          // The first story's levels are the ones that ship.
+          if (GameManager* gm = GameManager::instance.get(); gm && levels > 0 && name == "Level Game") {
+            gm->selectedStory = 1;
+            gm->selectedLevel = static_cast<int>(1 + pick(static_cast<std::size_t>(levels)));
+          }
+          engine_->scenes().RequestLoad(name);
+          Frames(1);
+        }
+      }
+      ++done[what];
+      // A few frames between actions, as a player's hand takes.
+      Frames(static_cast<long long>(pick(20)));
+    }
+    ordered counts = ordered::object();
+    for (auto& [k, v] : done) counts[k] = v;
+    Emit("monkey", {{"seed", seed}, {"actions", actions}, {"frames", framesRun_ - startFrames}, {"counts", counts},
+                    {"scene", engine_->scenes().activeName()}});
+  }
+
   void RunStep(const Step& s) {
     std::string error;
     switch (s.kind) {
@@ -491,6 +636,7 @@ class Runner {
         return DragPointer({s.numbers[0], s.numbers[1]}, {s.numbers[2], s.numbers[3]}, s.numbers[4]);
       case StepKind::DragPiece:
       case StepKind::DragObject: return DragThing(s);
+      case StepKind::Monkey: return Monkey(static_cast<std::uint64_t>(s.numbers[0]), static_cast<long long>(s.numbers[1]));
       case StepKind::Swipe: {
         const glm::vec2 size{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
         const glm::vec2 centre = size * 0.5f;

@@ -266,6 +266,15 @@ Script ParseScript(std::istream& in) {
           ok = false, error = "a swipe goes left, right, up or down, not " + step.target;
       }
       if (ok && step.numbers[1] < 0) ok = false, error = "a swipe takes seconds from 0";
+    } else if (verb == "monkey") {
+      step.kind = StepKind::Monkey;
+      ok = want(3, "monkey SEED ACTIONS") && numbers(1);
+      if (ok)
+        for (double d : step.numbers)
+          if (d < 0 || d != static_cast<double>(static_cast<long long>(d)) || d > 1e12) {
+            ok = false;
+            error = "monkey takes a whole seed and a whole count of actions from 0";
+          }
     } else if (verb == "press") {
       step.kind = StepKind::Press;
       ok = want(2, "press TARGET");

@@ -326,6 +326,8 @@ TEST_F(Sim, DragStepsThatCannotBeDoneStopTheRunAndSayWhy) {
       {"frames 1\ndrag-object /Piece 1 1\n", "[DX, DY, DZ]"},
       {"frames 1\nswipe sideways 0.5 1\n", "left, right, up or down"},
       {"frames 1\nswipe left 0.5 -1\n", "seconds from 0"},
+      {"frames 1\nmonkey 5\n", "usage: monkey"},
+      {"frames 1\nmonkey 5 2.5\n", "whole count"},
   };
   for (auto& [script, message] : bad) {
     SCOPED_TRACE(script);
@@ -335,6 +337,23 @@ TEST_F(Sim, DragStepsThatCannotBeDoneStopTheRunAndSayWhy) {
     EXPECT_EQ(errors[0]["line"], 2);
     EXPECT_NE(errors[0]["message"].get<std::string>().find(message), std::string::npos) << errors[0].dump();
   }
+}
+
+// The same seed plays the same game to the frame; another seed plays another.
+TEST_F(Sim, AMonkeyRunIsReproducibleFromItsSeed) {
+  fs::remove(root / "assets" / "scenes" / "Broken.json");  // the monkey loads scenes at random
+  auto play = [&](int seed) {
+    fs::remove_all(root / "data");
+    EXPECT_EQ(Run("monkey " + std::to_string(seed) + " 60\n", "Pieces"), 0);
+    std::string out;
+    for (auto& l : lines) out += l.dump() + "\n";
+    const auto m = Of("monkey");
+    EXPECT_EQ(m.size(), 1u);
+    return out;
+  };
+  const std::string first = play(11);
+  EXPECT_EQ(play(11), first);
+  EXPECT_NE(play(12), first);
 }
 
 TEST_F(Sim, PreferencesPersistInTheDataFolderBetweenRuns) {

@@ -3,6 +3,7 @@
 // not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -138,6 +139,54 @@ TEST_P(ShippedLevel, TappingTheGoalWithoutMendingTheWayDoesNotComplete) {
     EXPECT_FALSE(e["type"] == "analytics" && e["name"] == "LevelComplete")
         << "completed by walking at the goal: " << root;
 }
+
+// Beside each level stand scripts that try a way round its idea (level-NN.broken-WHAT.sim). Each
+// must hold its own checks, which say the trick did not work, and none may complete its level
+// more than once.
+std::vector<std::string> BrokenWays() {
+  std::vector<std::string> files;
+  for (auto& e : fs::directory_iterator(LevelsDir())) {
+    const std::string file = e.path().filename().string();
+    if (file.starts_with("level-") && file.find(".broken-") == 8 && file.ends_with(".sim")) files.push_back(file);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(ShippedLevels, EveryLevelKeepsAtLeastOneBrokenWay) {
+  const std::vector<std::string> ways = BrokenWays();
+  for (int n : ShippedLevels())
+    EXPECT_TRUE(std::any_of(ways.begin(), ways.end(), [&](const std::string& f) { return f.starts_with("level-" + Two(n)); }))
+        << "level-" << Two(n) << " has no level-" << Two(n) << ".broken-*.sim beside it";
+}
+
+class ShippedBrokenWay : public ::testing::TestWithParam<std::string> {
+ protected:
+  test::TempDir data;
+};
+
+TEST_P(ShippedBrokenWay, DoesNotGetRoundTheLevel) {
+  const std::string file = GetParam();
+  const int level = std::stoi(file.substr(6, 2));
+  std::ifstream in(LevelsDir() / file);
+  ASSERT_TRUE(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_NE(text.str().find("expect"), std::string::npos) << "a broken way checks what happened";
+  const SimRun run = Play(level, text, data.path());
+  EXPECT_EQ(run.code, 0) << run.Failures();
+  int completions = 0;
+  for (auto& e : run.events)
+    if (e["type"] == "analytics" && e["name"] == "LevelComplete") ++completions;
+  EXPECT_LE(completions, 1) << "completed more than once in one play";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedBrokenWay, ::testing::ValuesIn(BrokenWays()), [](const auto& info) {
+  std::string name;
+  for (char c : info.param.substr(0, info.param.size() - 4))
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  return name;
+});
 
 // The fox's level brings its own football: a player who has spent every item still gets by, and
 // the bunny's level, which brings none, sends him to the shop instead.

@@ -1,0 +1,85 @@
+// Random play on every shipped scene and level, at three screen sizes, from fixed seeds: no crash
+// (under the sanitizers too, in their build), no step that fails, and every run reaches its end.
+// scripts/monkey plays as long as you like; this is its short run.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/sim.h"
+#include "tests/support/temp_dir.h"
+
+namespace hp {
+namespace {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct MonkeyTarget {
+  const char* scene;
+  int level;
+  friend void PrintTo(const MonkeyTarget& t, std::ostream* os) { *os << t.scene << " " << t.level; }
+};
+
+std::vector<MonkeyTarget> MonkeyTargets() {
+  std::vector<MonkeyTarget> targets = {{"MainMenu", 1}, {"StorySelection", 1}, {"LevelSelection", 1}};
+  const fs::path levels = fs::path(HEARTPATH_TEST_DIR).parent_path() / "assets" / "levels";
+  std::vector<int> numbers;
+  for (auto& e : fs::directory_iterator(levels)) {
+    const std::string file = e.path().filename().string();
+    if (file.size() == 13 && file.starts_with("level-") && file.ends_with(".json"))
+      numbers.push_back(std::stoi(file.substr(6, 2)));
+  }
+  std::sort(numbers.begin(), numbers.end());
+  for (int n : numbers) targets.push_back({"Level Game", n});
+  return targets;
+}
+
+class MonkeyRun : public ::testing::TestWithParam<MonkeyTarget> {};
+
+TEST_P(MonkeyRun, SurvivesRandomPlayAtEveryScreenSize) {
+  const MonkeyTarget target = GetParam();
+  const struct {
+    int width, height;
+  } screens[] = {{1080, 1920}, {720, 1280}, {1080, 2400}};
+  long long frames = 0;
+  for (std::size_t i = 0; i < std::size(screens); ++i) {
+    const std::uint64_t seed = 7000 + 100 * static_cast<std::uint64_t>(target.level) + i;
+    SCOPED_TRACE("echo \"monkey " + std::to_string(seed) + " 40\" | heartpath sim --scene \"" + target.scene +
+                 "\" --story 1 --level " + std::to_string(target.level) + " --screen " + std::to_string(screens[i].width) +
+                 "x" + std::to_string(screens[i].height) + " --seed " + std::to_string(seed) + " --script -");
+    test::TempDir data;
+    sim::SimOptions o;
+    o.scene = target.scene;
+    o.story = 1;
+    o.level = target.level;
+    o.dataDir = data.path();
+    o.seed = seed;
+    o.screenWidth = screens[i].width;
+    o.screenHeight = screens[i].height;
+    std::istringstream script("monkey " + std::to_string(seed) + " 40\n");
+    std::ostringstream out;
+    const int code = sim::RunSim(o, script, out);
+    std::string errors;
+    bool ended = false;
+    std::istringstream lines(out.str());
+    for (std::string l; std::getline(lines, l);) {
+      const json e = json::parse(l);
+      if (e["type"] == "error") errors += l + "\n";
+      if (e["type"] == "monkey") {
+        ended = true;
+        frames += e["frames"].get<long long>();
+      }
+    }
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_TRUE(ended) << "the run stopped before its last action";
+  }
+  EXPECT_GT(frames, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, MonkeyRun, ::testing::ValuesIn(MonkeyTargets()), [](const auto& info) {
+  std::string name = info.param.scene;
+  std::erase(name, ' ');
+  return name + (name == "LevelGame" ? std::to_string(info.param.level) : "");
+});
+
+}  // namespace
+}  // namespace hp
