@@ -5,6 +5,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level_slots.h"
 #include "game/flow/pref_keys.h"
+#include "game/flow/story_progress.h"
 #include "game/menus/selected_part.h"
 #include "game/menus/story_pictures.h"
 #include "game/services/gameplay_ads_script.h"
@@ -57,6 +58,9 @@ void GameplayController::LevelComplete() {
   const std::string levelKey = keys::LevelKey(n);
   if (prefs.GetString(levelKey) != keys::kUnlocked) {
     alreadyUnlocked = false;
+    // Story 1's keys are seeded here as well as on the story screen: a level played before that
+    // screen ever opened (a fresh install started on a level) must count from 1, not from 0.
+    SeedStoryProgress(prefs);
     prefs.SetString(levelKey, keys::kUnlocked);
     // The story's picture is painted while the ending plays, so that its frame opens at once.
     menus::PrepareStoryPictures(s);
