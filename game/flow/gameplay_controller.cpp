@@ -59,13 +59,13 @@ void GameplayController::LevelComplete() {
   const std::string levelKey = keys::LevelKey(n);
   if (prefs.GetString(levelKey) != keys::kUnlocked) {
     alreadyUnlocked = false;
-    // Story 1's keys are seeded here as well as on the story screen: a level played before that
-    // screen ever opened (a fresh install started on a level) must count from 1, not from 0.
-    SeedStoryProgress(prefs);
     prefs.SetString(levelKey, keys::kUnlocked);
     // The story's picture is painted while the ending plays, so that its frame opens at once.
     menus::PrepareStoryPictures(s);
     if (s >= 1 && s <= 5) {
+      // Story 1's keys are seeded here as well as on the story screen: a level played before
+      // that screen ever opened (a fresh install started on a level) must count from 1, not 0.
+      SeedStoryProgress(prefs);
       const std::vector<int>* storyLevels = GameManager::instance ? &GameManager::instance->storyLevels : nullptr;
       if (!storyLevels || storyLevels->size() <= static_cast<std::size_t>(s)) {
         Log::Warning("level " + std::to_string(n) + ": GameManager.storyLevels has no level count for story " +

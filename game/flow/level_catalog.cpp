@@ -82,6 +82,12 @@ int BuiltLevelCount() { return BuiltLevelCount(Engine::Current().assetsDir()); }
 
 std::vector<std::string> CheckLevelCounts(const std::filesystem::path& assetsDir) {
   std::vector<std::string> problems;
+  // An assets folder without the game's own files (a test's, a tool's) has nothing to agree on.
+  namespace fs = std::filesystem;
+  const fs::path files[] = {assetsDir / "prefabs" / "GameManager.json", assetsDir / "scenes" / "StorySelection.json",
+                            assetsDir / "scenes" / "Level Game.json"};
+  std::error_code ec;
+  if (std::none_of(std::begin(files), std::end(files), [&](const fs::path& f) { return fs::exists(f, ec); })) return {};
   Json gm, stories, level;
   std::string error;
   if (!ReadJson(assetsDir / "prefabs" / "GameManager.json", gm, error)) return {error};

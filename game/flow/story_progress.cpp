@@ -35,7 +35,8 @@ int CompletedRun(const PreferenceStore& prefs, const StoryLevelTable& table, int
 
 void SeedStoryProgress(PreferenceStore& prefs) {
   if (!prefs.HasKey(keys::StoryLevelsUnlockedKey(1))) {
-    prefs.SetInt(keys::kLevelsunlocked, 0);
+    // A value already there belongs to a story in progress; it is kept.
+    if (!prefs.HasKey(keys::kLevelsunlocked)) prefs.SetInt(keys::kLevelsunlocked, 0);
     prefs.SetInt(keys::StoryLevelsUnlockedKey(1), 1);
   }
   if (!prefs.HasKey(keys::StoryKey(1))) prefs.SetString(keys::StoryKey(1), keys::kUnlocked);

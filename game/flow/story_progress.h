@@ -21,8 +21,8 @@ int CompletedLevels(const PreferenceStore& prefs, const StoryLevelTable& table, 
 // The run of completed levels from the first level of `story`.
 int CompletedRun(const PreferenceStore& prefs, const StoryLevelTable& table, int story);
 
-// Story 1 open with its first level, written only where absent: "Levelsunlocked" 0 and
-// "Story 1 Levels Unlocked" 1 when the count is absent, "Story1" = "Unlocked" when absent.
+// Story 1 open with its first level, written only where absent: "Story 1 Levels Unlocked" 1
+// (and "Levelsunlocked" 0 if that is absent too), "Story1" = "Unlocked".
 void SeedStoryProgress(PreferenceStore& prefs);
 
 // Seeds, then raises the count of every open story to at least 1 + its run of completed levels

@@ -92,7 +92,8 @@ void Rotation::Start() {
   Lvlno = u + 1 > total ? total : u + 1;
   spIndex = Lvlno - 1;
   imgIndex_ = 0;
-  levelLocked_ = false;
+  // Open by "Levelsunlocked"; locked only if its level is not built yet.
+  levelLocked_ = Locked(spIndex);
   // The front face and its neighbours: a turn either way shows a level, not an empty face.
   const int faces = static_cast<int>(imageNo.size());
   for (int k = 0; k < faces; ++k) {
