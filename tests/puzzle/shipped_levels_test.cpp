@@ -105,6 +105,7 @@ TEST_P(ShippedSolution, CompletesItsLevelWithAPlayersMovesOnly) {
     if (!(words >> verb)) continue;
     lastStep = verb;
     if (verb == "prefs-set" && level == 1 && step.find(R"("Tap Final Tutorial" "DONE")") != std::string::npos) continue;
+    // `press` is a finger on a button, as a tap is.
     const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "drag" || verb == "drag-piece" ||
                             verb == "drag-object" || verb == "swipe" || verb == "press" || verb == "key" ||
                             verb == "wait" || verb == "frames" || verb == "expect";
