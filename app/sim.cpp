@@ -6,6 +6,7 @@
 
 #include "app/game_start.h"
 #include "app/sim_script.h"
+#include "game/puzzle/object_drag_script.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -356,6 +357,61 @@ class Runner {
         Input& in = engine_->Module<Input>();
         glm::vec2 a{s.numbers[0], s.numbers[1]}, b{s.numbers[2], s.numbers[3]};
         long long frames = std::max(1LL, std::llround(s.numbers[4] * 60.0));
+        in.PointerDown(a);
+        Frames(1);
+        for (long long i = 1; i <= frames && status_ != 2; ++i) {
+          in.PointerMove(a + (b - a) * (static_cast<float>(i) / static_cast<float>(frames)));
+          Frames(1);
+        }
+        in.PointerUp(b);
+        return Frames(1);
+      }
+      case StepKind::DragPiece:
+      case StepKind::DragObject: {
+        // A finger on the piece's collider centre, moved to where that centre would be once the
+        // piece had travelled the distance along its own axis (or the object by the offset).
+        Resolved r;
+        if (!Resolve(s.target, r, error)) return StepError(s, error);
+        Collider* collider = ColliderOf(r);
+        if (!collider) return StepError(s, r.object->Path() + " has no collider to press");
+        glm::vec3 offset{0.f};
+        double seconds = 0;
+        if (s.kind == StepKind::DragPiece) {
+          ObjectDragScript* piece = nullptr;
+          for (GameObject* o = r.object; o && !piece; o = o->parent()) piece = o->GetComponent<ObjectDragScript>();
+          if (!piece) return StepError(s, r.object->Path() + " is not a draggable piece (no ObjectDragScript)");
+          const glm::vec3 axis = piece->alongX ? glm::vec3(1, 0, 0) : piece->alongY ? glm::vec3(0, 1, 0)
+                                 : piece->alongZ ? glm::vec3(0, 0, 1) : glm::vec3(0.f);
+          if (axis == glm::vec3(0.f)) return StepError(s, r.object->Path() + " has no drag axis");
+          offset = axis * static_cast<float>(s.numbers[0]);
+          seconds = s.numbers[1];
+        } else {
+          offset = {s.value[0].get<float>(), s.value[1].get<float>(), s.value[2].get<float>()};
+          seconds = s.numbers[0];
+        }
+        Camera* cam = Camera::main();
+        if (!cam) return StepError(s, "no camera to drag through");
+        const glm::vec3 from = collider->bounds().center;
+        glm::vec3 to = from + offset;
+        if (s.kind == StepKind::DragPiece) {
+          // A piece follows the finger's point on the plane through it that faces the camera,
+          // along its axis only. The finger goes where that point has moved by the distance, so
+          // a pillar seen from above rises by the distance asked, not by its foreshortened part.
+          const glm::vec3 f = cam->transform().forward();
+          const glm::vec3 axis = glm::normalize(offset);
+          const glm::vec3 inPlane = axis - glm::dot(axis, f) * f;
+          const float along = glm::dot(inPlane, axis);
+          if (along < 0.05f) return StepError(s, r.object->Path() + ": its axis points at the camera; it cannot be dragged");
+          to = from + inPlane * (glm::dot(offset, axis) / along);
+        }
+        const glm::vec3 a3 = cam->WorldToScreenPoint(from), b3 = cam->WorldToScreenPoint(to);
+        auto on = [](const glm::vec3& p) {
+          return p.z > 0.f && p.x >= 0.f && p.y >= 0.f && p.x <= Screen::width() && p.y <= Screen::height();
+        };
+        if (!on(a3) || !on(b3)) return StepError(s, r.object->Path() + ": the drag leaves the screen");
+        Input& in = engine_->Module<Input>();
+        glm::vec2 a{a3.x, a3.y}, b{b3.x, b3.y};
+        long long frames = std::max(1LL, std::llround(seconds * 60.0));
         in.PointerDown(a);
         Frames(1);
         for (long long i = 1; i <= frames && status_ != 2; ++i) {

@@ -219,6 +219,28 @@ Script ParseScript(std::istream& in) {
     } else if (verb == "drag") {
       step.kind = StepKind::Drag;
       ok = want(6, "drag X0 Y0 X1 Y1 SECONDS") && numbers(1);
+    } else if (verb == "drag-piece") {
+      step.kind = StepKind::DragPiece;
+      ok = want(4, "drag-piece TARGET DISTANCE SECONDS");
+      if (ok) step.target = tok[1].text;
+      for (std::size_t k = 2; ok && k < 4; ++k) {
+        double d;
+        if (!Number(tok[k], d)) ok = false, error = "expected a number, found " + tok[k].text;
+        else step.numbers.push_back(d);
+      }
+    } else if (verb == "drag-object") {
+      step.kind = StepKind::DragObject;
+      ok = want(4, "drag-object TARGET [DX, DY, DZ] SECONDS");
+      if (ok) step.target = tok[1].text;
+      if (ok) {
+        const auto& v = tok[2].json;
+        ok = tok[2].isJson && v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number();
+        if (!ok) error = "the offset is a list of three numbers, [DX, DY, DZ]";
+        else step.value = v;
+      }
+      double d;
+      if (ok && !Number(tok[3], d)) ok = false, error = "expected a number, found " + tok[3].text;
+      else if (ok) step.numbers.push_back(d);
     } else if (verb == "press") {
       step.kind = StepKind::Press;
       ok = want(2, "press TARGET");

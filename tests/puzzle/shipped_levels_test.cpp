@@ -45,7 +45,7 @@ struct SimRun {
 SimRun Play(int level, std::istream& script, const fs::path& data) {
   sim::SimOptions o;
   o.scene = "Level Game";
-  o.story = 1;
+  o.story = (level - 1) / 10 + 1;
   o.level = level;
   o.dataDir = data;
   std::ostringstream out;
@@ -89,7 +89,8 @@ TEST_P(ShippedLevel, ItsSolutionCompletesItWithAPlayersMovesOnly) {
     if (!(words >> verb)) continue;
     lastStep = verb;
     if (verb == "prefs-set" && level == 1 && step.find(R"("Tap Final Tutorial" "DONE")") != std::string::npos) continue;
-    const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "drag" || verb == "key" ||
+    const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "drag" || verb == "drag-piece" ||
+                            verb == "drag-object" || verb == "swipe" || verb == "press" || verb == "key" ||
                             verb == "wait" || verb == "frames" || verb == "expect";
     EXPECT_TRUE(playerMove) << file.filename() << ":" << number << ": \"" << verb << "\" is not a player's move";
   }
@@ -103,6 +104,22 @@ TEST_P(ShippedLevel, ItsSolutionCompletesItWithAPlayersMovesOnly) {
     if (e["type"] == "analytics" && e["name"] == "LevelComplete" && e["params"]["levelindex_v_20"] == level)
       completed = true;
   EXPECT_TRUE(completed) << "the solution never completed level " << level;
+}
+
+// A broken way is a player's try at getting round the level's idea (a pillar left half way, the
+// goal walked at before the character has his item); it must end without a completion, and its own
+// checks say where the hero was left.
+TEST_P(ShippedLevel, ItsBrokenWayDoesNotComplete) {
+  const int level = GetParam();
+  const fs::path file = LevelsDir() / ("level-" + Two(level) + ".broken");
+  // The first level's guided run is proven by the tutorial's own scripts.
+  if (level == 1 && !fs::exists(file)) GTEST_SKIP() << "the tutorial level";
+  std::ifstream in(file);
+  ASSERT_TRUE(in) << "no broken-way script " << file;
+  const SimRun run = Play(level, in, data.path());
+  EXPECT_EQ(run.code, 0) << run.Failures();
+  for (auto& e : run.events)
+    EXPECT_FALSE(e["type"] == "analytics" && e["name"] == "LevelComplete") << file.filename() << " completed the level";
 }
 
 TEST_P(ShippedLevel, TappingTheGoalWithoutMendingTheWayDoesNotComplete) {
