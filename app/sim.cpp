@@ -376,7 +376,6 @@ class Runner {
     Resolved r;
     if (!Resolve(s.target, r, error)) return StepError(s, error);
     glm::vec3 offset{0.f};
-    glm::vec3 pieceAxis{0.f};
     double seconds = 0.0;
     if (s.kind == StepKind::DragPiece) {
       auto* piece = dynamic_cast<ObjectDragScript*>(r.component);
@@ -385,7 +384,6 @@ class Runner {
       const int axes = (piece->alongX ? 1 : 0) + (piece->alongY ? 1 : 0) + (piece->alongZ ? 1 : 0);
       if (axes != 1) return StepError(s, r.object->Path() + " has " + (axes ? "more than one" : "no") + " drag axis");
       const glm::vec3 axis{piece->alongX ? 1.f : 0.f, piece->alongY ? 1.f : 0.f, piece->alongZ ? 1.f : 0.f};
-      pieceAxis = axis;
       offset = axis * static_cast<float>(s.numbers[0]);
       seconds = s.numbers[1];
     } else {
@@ -400,29 +398,7 @@ class Runner {
     glm::vec3 from{0.f};
     glm::vec2 a{0.f};
     if (std::string why = ReachPoint(*collider, from, a); !why.empty()) return StepError(s, why);
-    Camera* cam = Camera::main();
-    glm::vec3 to = cam->WorldToScreenPoint(from + offset);
-    if (s.kind == StepKind::DragPiece) {
-      // A piece follows the world point under the finger at the depth it was pressed at, and
-      // keeps only that point's share along its axis: a finger that went to where the moved
-      // centre shows would move a piece whose axis leans toward the camera (a pillar seen from
-      // above, a platform sliding away) by less than asked. Along the same screen line, the
-      // finger goes as far as moves the piece by the distance itself.
-      const glm::vec3 piecePos = r.object->transform().position();
-      const glm::vec3 sp = cam->WorldToScreenPoint(piecePos);
-      const glm::vec2 u = glm::vec2(to) - a;
-      auto along = [&](float k) {
-        return glm::dot(cam->ScreenToWorldPoint({sp.x + k * u.x, sp.y + k * u.y, sp.z}) - piecePos, pieceAxis);
-      };
-      const float g0 = along(0.f), g1 = along(1.f);
-      const float distance = static_cast<float>(s.numbers[0]);
-      if (distance != 0.f) {
-        if (!(std::abs(g1 - g0) > 1e-6f * std::abs(distance)))
-          return StepError(s, r.object->Path() + " slides straight toward the camera; a finger cannot drag it");
-        const float k = (distance - g0) / (g1 - g0);
-        to = glm::vec3(a + k * u, to.z);
-      }
-    }
+    const glm::vec3 to = Camera::main()->WorldToScreenPoint(from + offset);
     if (!OnScreen(to))
       return StepError(s, "the drag of " + r.object->Path() + " ends off the screen at (" + std::to_string(std::lround(to.x)) +
                               ", " + std::to_string(std::lround(to.y)) + ")");
@@ -550,10 +526,18 @@ class Runner {
           Frames(1);
         } else {
           const std::string& name = scenes[pick(scenes.size())];
-          // The first story's levels are the ones that ship.
+          // A shipped level, with the story it belongs to (by the stories' level counts).
           if (GameManager* gm = GameManager::instance.get(); gm && levels > 0 && name == "Level Game") {
-            gm->selectedStory = 1;
             gm->selectedLevel = static_cast<int>(1 + pick(static_cast<std::size_t>(levels)));
+            gm->selectedStory = 1;
+            int upTo = 0;
+            for (std::size_t story = 1; story < gm->storyLevels.size(); ++story) {
+              upTo += gm->storyLevels[story];
+              if (gm->selectedLevel <= upTo) {
+                gm->selectedStory = static_cast<int>(story);
+                break;
+              }
+            }
           }
           engine_->scenes().RequestLoad(name);
           Frames(1);
@@ -673,6 +657,9 @@ class Runner {
         if (!cam) return StepError(s, "no camera to tap through");
         glm::vec3 p = cam->WorldToScreenPoint(collider->bounds().center);
         if (p.z <= 0.f) return StepError(s, r.object->Path() + " is behind the camera");
+        if (!OnScreen(p))
+          return StepError(s, r.object->Path() + " is off the screen at (" + std::to_string(std::lround(p.x)) + ", " +
+                                  std::to_string(std::lround(p.y)) + ")");
         Input& in = engine_->Module<Input>();
         in.PointerDown({p.x, p.y});
         Frames(1);

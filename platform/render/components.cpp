@@ -1,6 +1,8 @@
 // Registration of the render-side components.
 #include "platform/render/components.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/engine.h"
@@ -28,9 +30,15 @@ glm::mat4 Camera::ViewMatrix() const {
   return glm::lookAtLH(pos, pos + rot * glm::vec3(0, 0, 1), rot * glm::vec3(0, 1, 0));
 }
 
+float Camera::FieldOfViewFor(float aspect) const {
+  if (!(fitAspect > 0.f) || !(aspect > 0.f) || aspect >= fitAspect) return fieldOfView;
+  const float half = glm::radians(fieldOfView) * 0.5f;
+  return glm::degrees(2.f * std::atan(std::tan(half) * fitAspect / aspect));
+}
+
 glm::mat4 Camera::ProjectionMatrix() const {
   float aspect = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
+  return glm::perspectiveLH_NO(glm::radians(FieldOfViewFor(aspect)), aspect, nearClip, farClip);
 }
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {

@@ -90,11 +90,18 @@ class Camera : public Behaviour {
   Ray ScreenPointToRay(const glm::vec2& screen) const;
 
   float fieldOfView = 60.f;  // vertical, degrees
+  // The narrowest screen (width / height) whose width the view keeps: on a narrower one the
+  // vertical field of view opens up so that the sides stay in, and more shows above and below.
+  // 0: the field of view is vertical whatever the screen.
+  float fitAspect = 0.f;
+  // The vertical field of view, in degrees, on a screen of that aspect (width / height).
+  float FieldOfViewFor(float aspect) const;
   float nearClip = 0.1f;
   float farClip = 200.f;
   glm::vec4 background{0.55f, 0.75f, 0.95f, 1.f};
   static void Describe(ClassInfo<Camera>& c) {
     c.Field("fieldOfView", &Camera::fieldOfView);
+    c.Field("fitAspect", &Camera::fitAspect);
     c.Field("nearClip", &Camera::nearClip);
     c.Field("farClip", &Camera::farClip);
     c.Field("background", &Camera::background);

@@ -166,6 +166,36 @@ TEST_F(RenderWalk, ProjectionAgreesWithTheCameraScreenPoints) {
   Screen::SetSize(1080, 1920);
 }
 
+// Levels are framed for a 9:16 portrait screen; on a 20:9 phone a vertical field of view alone cut
+// off the level's sides (a tile beside the way showed at x = -3 of 1080). A camera that fits that
+// aspect keeps the sides at the same share of the width on any narrower screen, in the drawn
+// frame as in its screen points, and changes nothing on wider ones.
+TEST_F(RenderWalk, ACameraFittedToAnAspectKeepsItsSidesOnNarrowerScreens) {
+  Scene& s = engine.NewScene();
+  GameObject* cam = Object(s, "Camera", {0.f, 0.f, -10.f});
+  Camera* c = cam->AddComponent<Camera>();
+  c->fieldOfView = 50.f;
+  c->fitAspect = 9.f / 16.f;
+  const glm::vec3 side{2.f, 0.f, 0.f};
+  auto share = [&](int w, int h) {
+    Screen::SetSize(w, h);
+    return c->WorldToScreenPoint(side).x / static_cast<float>(w);
+  };
+  const float designed = share(1080, 1920);
+  EXPECT_NEAR(share(720, 1280), designed, 1e-4f);
+  EXPECT_NEAR(share(1080, 2400), designed, 1e-4f) << "as wide a view on the taller phone";
+  EXPECT_FLOAT_EQ(c->FieldOfViewFor(1080.f / 1920.f), 50.f);
+  EXPECT_FLOAT_EQ(c->FieldOfViewFor(1920.f / 1080.f), 50.f) << "wider screens keep the vertical field";
+  EXPECT_GT(c->FieldOfViewFor(1080.f / 2400.f), 50.f);
+  Screen::SetSize(1080, 2400);
+  RenderFrame f = CollectRenderFrame(engine.world(), lib, 1080, 2400);
+  const glm::vec4 clip = f.projection * f.view * glm::vec4(side, 1.f);
+  EXPECT_NEAR((clip.x / clip.w * 0.5f + 0.5f) * 1080.f, c->WorldToScreenPoint(side).x, 1e-2f);
+  c->fitAspect = 0.f;
+  EXPECT_GT(share(1080, 2400), designed + 0.05f) << "unfitted, the side moves out toward the edge";
+  Screen::SetSize(1080, 1920);
+}
+
 TEST_F(RenderWalk, CharactersStandOnTheirOriginAsTallAsTheirCapsule) {
   Scene& s = engine.NewScene();
   GameObject* hero = Object(s, "Hero", {3.f, 0.2f, 0.f});
