@@ -8,8 +8,10 @@
 #include "game/menus/selected_part.h"
 #include "game/menus/story_pictures.h"
 #include "game/services/gameplay_ads_script.h"
+#include "game/tutorial/tutorial_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/prefs/pref_counters.h"
 
 namespace hp {
 
@@ -52,6 +54,10 @@ void GameplayController::LevelComplete() {
   const int n = SelectedLevel();
   const int s = SelectedStory();
   PreferenceStore& prefs = Prefs();
+  // However the first level was finished, its tutorial is over: a way round the tutorial's
+  // volumes must not leave it to run again at every start.
+  if (TutorialScript* tutorial = TutorialScript::instance.get(); tutorial && TutorialScript::TutorialPending())
+    tutorial->HideFinalTapTutorial();
   if (levelCompleteClip) levelCompleteClip->Play();
 
   const std::string levelKey = keys::LevelKey(n);
@@ -92,7 +98,7 @@ void GameplayController::LevelComplete() {
   totalTime = endTime - startTime;
   LevelCompleteAnalytics();
   StartRoutine(ShowLevelComplete());
-  prefs.SetInt(keys::kCoins, prefs.GetInt(keys::kCoins) + 10);
+  AddToCounter(prefs, keys::kCoins, 10);
 }
 
 Routine GameplayController::ShowLevelComplete() {

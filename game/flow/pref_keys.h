@@ -18,6 +18,8 @@ inline constexpr const char* kBargainTutorial = "Bargain Tutorial";
 inline constexpr const char* kVerticleDragTutorial = "Verticle Drag Tutorial";
 inline constexpr const char* kTapHorizontalTutorial = "Tap Horizontal Tutorial";
 inline constexpr const char* kHorizontalDragTutorial = "Horizontal Drag Tutorial";
+// An int, 1 once the first item level's two-part hint has been shown.
+inline constexpr const char* kTutorialShown = "Tutorial Shown";
 
 inline constexpr const char* kUnlocked = "Unlocked";
 inline constexpr const char* kDone = "DONE";
