@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <random>
 #include <system_error>
-#include <vector>
 
 namespace hp {
 namespace fs = std::filesystem;
@@ -43,6 +46,16 @@ std::string DataFileUtcStamp() {
 
 }  // namespace
 
+std::string RandomFileSuffix() {
+  static std::mutex mutex;
+  static std::mt19937_64 random{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                static_cast<std::uint64_t>(::getpid())};
+  std::lock_guard lock(mutex);
+  char text[16];
+  std::snprintf(text, sizeof text, "%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
 bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string* error,
                          const WriteProgress& progress) {
   auto fail = [error](std::string why) {
@@ -51,15 +64,19 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
   };
   if (file.filename().empty()) return fail("\"" + file.string() + "\" names no file");
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  const std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
-  std::vector<char> temp(pattern.begin(), pattern.end());
-  temp.push_back('\0');
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  // Created with the usual mode (0666 less the umask), as any other file the game writes.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temp = (folder / ("." + file.filename().string() + ".tmp-" + RandomFileSuffix())).string();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return fail(DataFileSystemError("cannot create a temporary file in " + folder.string(), errno));
 
   auto abandon = [&](std::string why) {
     ::close(fd);
-    ::unlink(temp.data());
+    ::unlink(temp.c_str());
     return fail(std::move(why));
   };
   std::size_t written = 0;
@@ -68,20 +85,20 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
     const ssize_t n = ::write(fd, bytes.data() + written, part);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return abandon(DataFileSystemError("cannot write " + std::string(temp.data()), errno));
+      return abandon(DataFileSystemError("cannot write " + temp, errno));
     }
     written += static_cast<std::size_t>(n);
     if (progress) progress(written);
   }
-  if (::fsync(fd) != 0) return abandon(DataFileSystemError("cannot flush " + std::string(temp.data()) + " to the disk", errno));
+  if (::fsync(fd) != 0) return abandon(DataFileSystemError("cannot flush " + temp + " to the disk", errno));
   if (::close(fd) != 0) {
     const int code = errno;
-    ::unlink(temp.data());
-    return fail(DataFileSystemError("cannot close " + std::string(temp.data()), code));
+    ::unlink(temp.c_str());
+    return fail(DataFileSystemError("cannot close " + temp, code));
   }
-  if (::rename(temp.data(), file.c_str()) != 0) {
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
     const int code = errno;
-    ::unlink(temp.data());
+    ::unlink(temp.c_str());
     return fail(DataFileSystemError("cannot put the new file in place of " + file.string(), code));
   }
   DataFileSyncFolder(folder);

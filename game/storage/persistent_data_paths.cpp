@@ -4,10 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <exception>
-#include <mutex>
-#include <random>
 #include <string_view>
 #include <system_error>
 
@@ -78,15 +75,6 @@ std::optional<std::string> DesktopDataPath(const std::string& path) {
   return std::nullopt;
 }
 
-std::string WriteProbeName() {
-  static std::mutex mutex;
-  static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
-  std::lock_guard lock(mutex);
-  char name[40];
-  std::snprintf(name, sizeof name, ".write-probe-%016llx", static_cast<unsigned long long>(random()));
-  return name;
-}
-
 }  // namespace
 
 PersistentDataSettings::PersistentDataSettings(Engine& engine) {
@@ -126,7 +114,7 @@ bool LoadingAndSavingData::IsDirectoryWritable(const std::string& path) {
   std::error_code ec;
   if (path.empty() || !fs::is_directory(path, ec)) return false;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const std::string probe = (fs::path(path) / WriteProbeName()).string();
+    const std::string probe = (fs::path(path) / (".write-probe-" + RandomFileSuffix())).string();
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;

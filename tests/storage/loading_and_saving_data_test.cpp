@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <regex>
 
 #include "platform/core/text_resources.h"
 #include "tests/storage/catalogue_compare.h"
@@ -37,11 +36,25 @@ WeaponAbstract CatalogueOfOne(const std::string& name) {
   return store;
 }
 
+// "Weapons.xml.corrupt-YYYYMMDD-HHMMSS", perhaps with "-N" after it.
+bool IsCorruptWeaponCopy(const std::string& name) {
+  const std::string prefix = "Weapons.xml.corrupt-";
+  if (name.rfind(prefix, 0) != 0) return false;
+  const std::string stamp = name.substr(prefix.size());
+  auto digits = [&](std::size_t from, std::size_t count) {
+    if (stamp.size() < from + count || count == 0) return false;
+    for (std::size_t i = from; i < from + count; ++i)
+      if (stamp[i] < '0' || stamp[i] > '9') return false;
+    return true;
+  };
+  if (!digits(0, 8) || stamp.size() < 15 || stamp[8] != '-' || !digits(9, 6)) return false;
+  return stamp.size() == 15 || (stamp[15] == '-' && digits(16, stamp.size() - 16));
+}
+
 std::vector<std::string> CorruptWeaponCopies(const fs::path& folder) {
-  static const std::regex pattern(R"(Weapons\.xml\.corrupt-\d{8}-\d{6}(-\d+)?)");
   std::vector<std::string> names;
   for (const std::string& name : FolderNames(folder))
-    if (std::regex_match(name, pattern)) names.push_back(name);
+    if (IsCorruptWeaponCopy(name)) names.push_back(name);
   return names;
 }
 
