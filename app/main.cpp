@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     shot.sim.offline = sim.offline;
     return hp::RunShot(shot, std::cerr);
   }
-  // play, the default: "Level Game" on story 1, level 1 until the menus lead there.
+  // play, the default: the game opens on its main menu.
   if (!screen.empty() && !ParseScreen(screen, playOptions.width, playOptions.height)) {
     std::cerr << "heartpath: --size takes WxH, for example 540x960\n";
     return 2;

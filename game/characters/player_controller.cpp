@@ -86,7 +86,9 @@ void PlayerController::TapInput() {
     const float moved = glm::length(distanceMoved);
     if (moved > kTapSlop) cannotMove = true;
     TutorialScript* tutorial = TutorialScript::instance.get();
-    if (tutorial && !tutorial->tapTutorialShown && moved > kSwipeTaught && tutorial->swipeAllowed) {
+    // Once: the swipe goes on for many frames after it is long enough.
+    if (tutorial && !tutorial->tapTutorialShown && moved > kSwipeTaught && tutorial->swipeAllowed &&
+        !tutorial->StepStarted(TutorialScript::kTapStep)) {
       tutorial->HideCamerSwipeTutorial();
       StartRoutine(tutorial->ShowTapTutorial());
     }
@@ -102,7 +104,9 @@ bool PlayerController::Accepts(const std::string& tag) const {
   const bool camDone = !tutorial || tutorial->camTutorialShown;
   const bool finalDone = !tutorial || tutorial->finalTapTutorialShown;
   if (finalDone && tag != "Nonwalkable" && clickTime < kClickTimeLimit) return true;
-  if (camDone && !finalDone && tag == "Walkable") return true;
+  // A drag that ends over a taught tile is no tap either, or letting go of a piece would walk
+  // him on into the next steps by himself.
+  if (camDone && !finalDone && tag == "Walkable" && clickTime < kClickTimeLimit) return true;
   return tag == "ObstacleHit" && clickTime < kClickTimeLimit;
 }
 

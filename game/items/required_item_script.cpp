@@ -58,7 +58,9 @@ void RequiredItemScript::OnTriggerEnter(Collider& other) {
   playerInBound = true;
   if (thinkBubble && !thinkBubble->activeSelf()) thinkBubble->SetActive(true);
   TutorialScript* tutorial = TutorialScript::instance.get();
-  if (tutorial && !tutorial->bargainTutorialShown && Prefs().GetString(keys::kBargainTutorial) != keys::kDone) {
+  // Once: walking out of the zone and back in must not move the tap hints on a second time.
+  if (tutorial && !tutorial->bargainTutorialShown && !tutorial->StepStarted(TutorialScript::kBargainStep) &&
+      Prefs().GetString(keys::kBargainTutorial) != keys::kDone) {
     tutorial->HideTapTutorial();
     StartRoutine(tutorial->ShowBarginTutorial());
   }
@@ -107,7 +109,12 @@ void RequiredItemScript::GetInventoryItems() {
   if (inventory) inventory->SetActive(true);
   PlayerInventoryScript* playerInventory = PlayerInventoryScript::instance.get();
   if (playerInventory && !playerInventory->inventoryOpenned) {
-    if (playerInventory->availableItemsAnim) playerInventory->availableItemsAnim->Restart("Show Inventory");
+    if (Tweens* panel = playerInventory->availableItemsAnim.get()) {
+      // A pickup's glimpse of the panel ends by sliding it away: it must not close the panel
+      // that the character has just opened.
+      panel->Pause("Show Inventory Pickup");
+      panel->Restart("Show Inventory");
+    }
     playerInventory->inventoryOpenned = true;
   }
 }
