@@ -163,6 +163,18 @@ TEST(ShippedItemLevels, AnEmptyStockStillPassesWhereTheLevelBringsTheItem) {
   }
 }
 
+// The night turntable's crate used to stand beside the tiles, where no one could open it.
+TEST(ShippedLevels, TheTurntablesCrateOpensWhenTheHeroWalksToIt) {
+  std::istringstream script(
+      "wait 3\n"
+      "tap-object \"/Level 4/Tiles/Tile M\"\n"
+      "wait 3\n"
+      "expect active \"/Level 4/Crate/Lid\" false\n");
+  test::TempDir data;
+  const SimRun run = Play(4, script, data.path());
+  EXPECT_EQ(run.code, 0) << run.Failures();
+}
+
 // A level's solution without its checks of the coin balance, which hold on a fresh folder only.
 std::string ReadSolution(int level) {
   std::ifstream in(LevelsDir() / ("level-" + Two(level) + ".solution"));
@@ -180,8 +192,7 @@ std::string ReadSolution(int level) {
 TEST(ShippedStories, TheFirstTwentyLevelsPlayInOrderThroughTheLevelFlow) {
   const std::vector<int> shipped = ShippedLevels();
   ASSERT_GE(shipped.size(), 20u);
-  // What the story screen seeds on a first run.
-  std::string script = "prefs-set \"Story 1 Levels Unlocked\" 1\n";
+  std::string script;
   for (int level = 1; level <= 20; ++level) {
     script += "# ---- level " + std::to_string(level) + "\n" + ReadSolution(level) + "\n";
     script += "wait 4\nexpect active \"/UI/Complete Panel\" true\n";
