@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-bool ReadJson(const std::filesystem::path& file, Json& out, std::string& error) {
+bool ReadCatalogJson(const std::filesystem::path& file, Json& out, std::string& error) {
   std::ifstream in(file);
   if (!in) {
     error = "cannot read " + file.string();
@@ -31,7 +31,7 @@ bool ReadJson(const std::filesystem::path& file, Json& out, std::string& error) 
   return true;
 }
 
-std::vector<int> LevelList(const Json& scene) {
+std::vector<int> CatalogLevelList(const Json& scene) {
   std::vector<int> levels;
   if (auto it = scene.find("levels"); it != scene.end() && it->is_array())
     for (const Json& v : *it)
@@ -39,7 +39,7 @@ std::vector<int> LevelList(const Json& scene) {
   return levels;
 }
 
-int RunFromOne(const std::vector<int>& levels) {
+int CatalogRunFromOne(const std::vector<int>& levels) {
   std::set<int> set(levels.begin(), levels.end());
   int n = 0;
   while (set.count(n + 1)) ++n;
@@ -47,14 +47,14 @@ int RunFromOne(const std::vector<int>& levels) {
 }
 
 // The first component of `type` found anywhere in the objects of a scene file.
-const Json* FindComponent(const Json& objects, const std::string& type) {
+const Json* FindCatalogComponent(const Json& objects, const std::string& type) {
   if (!objects.is_array()) return nullptr;
   for (const Json& o : objects) {
     if (auto c = o.find("components"); c != o.end() && c->is_array())
       for (const Json& comp : *c)
         if (comp.value("type", "") == type) return &comp;
     if (auto ch = o.find("children"); ch != o.end())
-      if (const Json* found = FindComponent(*ch, type)) return found;
+      if (const Json* found = FindCatalogComponent(*ch, type)) return found;
   }
   return nullptr;
 }
@@ -70,8 +70,8 @@ int BuiltLevelCount(const std::filesystem::path& assetsDir) {
   Json scene;
   std::string error;
   int n = 0;
-  if (ReadJson(assetsDir / "scenes" / "Level Game.json", scene, error))
-    n = RunFromOne(LevelList(scene));
+  if (ReadCatalogJson(assetsDir / "scenes" / "Level Game.json", scene, error))
+    n = CatalogRunFromOne(CatalogLevelList(scene));
   else
     Log::Error("the built levels are unknown: " + error);
   cache[key] = n;
@@ -90,14 +90,14 @@ std::vector<std::string> CheckLevelCounts(const std::filesystem::path& assetsDir
   if (std::none_of(std::begin(files), std::end(files), [&](const fs::path& f) { return fs::exists(f, ec); })) return {};
   Json gm, stories, level;
   std::string error;
-  if (!ReadJson(assetsDir / "prefabs" / "GameManager.json", gm, error)) return {error};
-  if (!ReadJson(assetsDir / "scenes" / "StorySelection.json", stories, error)) return {error};
-  if (!ReadJson(assetsDir / "scenes" / "Level Game.json", level, error)) return {error};
+  if (!ReadCatalogJson(assetsDir / "prefabs" / "GameManager.json", gm, error)) return {error};
+  if (!ReadCatalogJson(assetsDir / "scenes" / "StorySelection.json", stories, error)) return {error};
+  if (!ReadCatalogJson(assetsDir / "scenes" / "Level Game.json", level, error)) return {error};
 
   std::vector<int> storyLevels;
   Json prefab = Json::array();
   prefab.push_back(gm);
-  if (const Json* c = FindComponent(prefab, "GameManager"); c && c->contains("storyLevels"))
+  if (const Json* c = FindCatalogComponent(prefab, "GameManager"); c && c->contains("storyLevels"))
     for (const Json& v : (*c)["storyLevels"])
       storyLevels.push_back(v.is_number_integer() ? v.get<int>() : -1);
   if (storyLevels.size() != 6) {
@@ -110,7 +110,7 @@ std::vector<std::string> CheckLevelCounts(const std::filesystem::path& assetsDir
                        "; the levels of each story follow the last story's, so it must be 0");
 
   const Json storyObjects = stories.value("objects", Json::array());
-  const Json* script = FindComponent(storyObjects, "StorySelectionScript");
+  const Json* script = FindCatalogComponent(storyObjects, "StorySelectionScript");
   if (!script) problems.push_back("scenes/StorySelection.json: no StorySelectionScript");
   for (int s = 1; s <= 5; ++s) {
     const int count = storyLevels[static_cast<std::size_t>(s)];
@@ -126,8 +126,8 @@ std::vector<std::string> CheckLevelCounts(const std::filesystem::path& assetsDir
                          " pieces but the story has " + std::to_string(count) + " levels");
   }
 
-  const std::vector<int> built = LevelList(level);
-  const int run = RunFromOne(built);
+  const std::vector<int> built = CatalogLevelList(level);
+  const int run = CatalogRunFromOne(built);
   int total = 0;
   for (int s = 1; s <= 5; ++s) total += storyLevels[static_cast<std::size_t>(s)];
   for (int n : built) {

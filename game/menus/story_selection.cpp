@@ -73,6 +73,10 @@ void StorySelectionScript::Start() {
     if (auto* b = button->GetComponent<Button>()) b->SetInteractable(true);
   }
 
+  // The cards read the keys just seeded or mended.
+  for (Component* c : gameObject().world().FindComponents(TypeRegistry::Get<StoryCard>(), true))
+    static_cast<StoryCard*>(c)->Refresh();
+
   const int k = prefs.GetInt(keys::kCurrentSelectedStory);
   if (k >= 0 && k <= 4) prefs.SetInt(keys::kLevelsunlocked, prefs.GetInt(keys::StoryLevelsUnlockedKey(k + 1)) - 1);
 
