@@ -9,8 +9,8 @@
 #include "app/game_start.h"
 #include "app/sdl_window.h"
 #include "platform/audio/sdl/sdl_audio_device.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/service_overlay.h"
 
 namespace hp {

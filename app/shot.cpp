@@ -10,7 +10,7 @@
 
 #include "app/png_file.h"
 #include "app/sdl_window.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 

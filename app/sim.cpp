@@ -7,15 +7,15 @@
 #include "app/game_start.h"
 #include "app/sim_script.h"
 #include "platform/audio/audio_source.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
-#include "platform/reflect/callback_list.h"
-#include "platform/ui/ui_module.h"
+#include "platform/scene/callback_list.h"
 #include "platform/services/services.h"
+#include "platform/ui/ui_module.h"
 
 namespace hp::sim {
 namespace {

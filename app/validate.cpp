@@ -4,8 +4,8 @@
 #include <set>
 
 #include "platform/audio/clip_library.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <random>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 namespace {

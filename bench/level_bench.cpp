@@ -10,8 +10,8 @@
 #include "game/characters/third_person_character.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/physics.h"
 

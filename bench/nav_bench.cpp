@@ -6,8 +6,8 @@
 #include <array>
 #include <fstream>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/nav/collider_sources.h"
 #include "platform/nav/nav_mesh.h"
 #include "tests/nav/nav_diorama.h"

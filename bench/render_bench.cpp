@@ -28,9 +28,9 @@
 
 #include "app/game_start.h"
 #include "app/sdl_window.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
+#include "platform/engine/engine.h"
 #include "platform/render/components.h"
 #include "platform/render/render_frame.h"
 #include "platform/render/ui_overlay.h"

@@ -2,8 +2,8 @@
 // draw list the renderer asks for, and the hit test of a press.
 #include <benchmark/benchmark.h>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui_module.h"
 

@@ -7,8 +7,8 @@
 #include "game/flow/pref_keys.h"
 #include "game/tutorial/tutorial_script.h"
 #include "platform/camera/camera_brain.h"
-#include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 
 namespace hp {

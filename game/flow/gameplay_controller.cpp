@@ -8,8 +8,8 @@
 #include "game/menus/selected_part.h"
 #include "game/menus/story_pictures.h"
 #include "game/services/gameplay_ads_script.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 

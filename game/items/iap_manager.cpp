@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "game/items/shop_script.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/services/services.h"
 
 namespace hp {

@@ -10,7 +10,7 @@
 #include "game/items/shop_script.h"
 #include "game/services/sound_manager.h"
 #include "game/tutorial/tutorial_script.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/world.h"

@@ -7,7 +7,7 @@
 #include "game/items/item_kinds.h"
 #include "game/items/player_inventory_script.h"
 #include "game/tutorial/tutorial_script.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/physics.h"
 
 namespace hp {

@@ -7,7 +7,7 @@
 #include "game/items/player_inventory_script.h"
 #include "game/services/sound_manager.h"
 #include "game/services/vorlan_ads_manager.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/world.h"
 
 namespace hp {

@@ -4,8 +4,8 @@
 #include "game/camera/gameplay_camera_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
-#include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 #include "platform/nav/nav_system.h"
 
 namespace hp {

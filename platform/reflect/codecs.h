@@ -112,7 +112,13 @@ struct Codec<glm::quat> {
 
 template <class E>
 struct Codec<std::vector<E>> {
-  static std::string NameString() { return std::string("list of ") + Codec<E>::Name(); }
+  // Appended rather than added: gcc 12 takes `std::string + const char*` here for a read past
+  // the end (-Warray-bounds) in some of the files that instantiate it.
+  static std::string NameString() {
+    std::string name = "list of ";
+    name += Codec<E>::Name();
+    return name;
+  }
   static const char* Name() {
     static const std::string n = NameString();
     return n.c_str();
@@ -225,7 +231,6 @@ struct Codec<std::shared_ptr<T>> {
 }  // namespace hp
 
 #include "platform/reflect/assets.h"
-#include "platform/reflect/callback_list.h"
 
 namespace hp {
 template <class T>

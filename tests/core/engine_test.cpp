@@ -48,7 +48,7 @@ TEST(EngineFrame, FixedStepsFollowScaledTimeWithACap) {
   test::TestEngine engine;
   engine.NewScene();
   int steps = 0;
-  engine->AddPhaseHandler(Engine::Phase::FixedStep, [&] { ++steps; });
+  engine->AddPhaseHandler(Engine::Phase::FixedStep, Engine::Rank::Late, [&] { ++steps; });
   engine.Seconds(1.f);
   EXPECT_NEAR(steps, 50, 1);
   steps = 0;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp::test {
 
