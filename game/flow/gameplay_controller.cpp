@@ -10,6 +10,7 @@
 #include "game/services/gameplay_ads_script.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
+#include "platform/prefs/pref_counters.h"
 
 namespace hp {
 
@@ -92,7 +93,7 @@ void GameplayController::LevelComplete() {
   totalTime = endTime - startTime;
   LevelCompleteAnalytics();
   StartRoutine(ShowLevelComplete());
-  prefs.SetInt(keys::kCoins, prefs.GetInt(keys::kCoins) + 10);
+  AddToCounter(prefs, keys::kCoins, 10);
 }
 
 Routine GameplayController::ShowLevelComplete() {

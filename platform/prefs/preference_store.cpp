@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/core/side_files.h"
 
 namespace hp {
 
@@ -96,73 +97,22 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 }
 
 // Why opening failed. `damaged` says whether the file itself is at fault, in which case it is
-// moved aside; otherwise (locked by someone else, out of memory or disk) moving it would throw
-// good progress away for a passing problem.
+// moved aside. Only the file's own contents say that: every other failure (locked by someone
+// else, out of memory, a full disk, which SQLite often reports as an I/O error, a file we may
+// not write) is passing or outside the file, and moving it would throw good progress away.
 struct OpenFailure {
   int code = SQLITE_OK;
   std::string reason;
   bool damaged() const {
     switch (code & 0xff) {
-      case SQLITE_BUSY:
-      case SQLITE_LOCKED:
-      case SQLITE_NOMEM:
-      case SQLITE_FULL:
-        return false;
-      default:
+      case SQLITE_CORRUPT:
+      case SQLITE_NOTADB:
         return true;
+      default:
+        return false;
     }
   }
 };
-
-std::string UtcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-  return text;
-}
-
-// SQLite keeps part of a database in files beside it. They travel with the main file: a
-// leftover -wal or -journal next to a fresh store would be replayed into it.
-constexpr const char* kSiblingSuffixes[] = {"-wal", "-shm", "-journal"};
-
-bool AnyExists(const std::filesystem::path& base) {
-  std::error_code ec;
-  if (std::filesystem::symlink_status(base, ec).type() != std::filesystem::file_type::not_found)
-    return true;
-  for (const char* suffix : kSiblingSuffixes) {
-    std::filesystem::path sibling = base.string() + suffix;
-    if (std::filesystem::symlink_status(sibling, ec).type() != std::filesystem::file_type::not_found)
-      return true;
-  }
-  return false;
-}
-
-// Renames the file and its siblings to "<name>.corrupt-YYYYMMDD-HHMMSS[-N]"; returns the new
-// name of the main file, or an empty path when it could not be moved.
-std::filesystem::path MoveAside(const std::filesystem::path& file, std::string* error) {
-  const std::string base = file.string() + ".corrupt-" + UtcStamp();
-  std::filesystem::path target = base;
-  for (int n = 1; AnyExists(target); ++n) target = base + "-" + std::to_string(n);
-
-  std::error_code ec;
-  std::filesystem::rename(file, target, ec);
-  if (ec) {
-    *error = "cannot rename " + file.string() + " to " + target.string() + ": " + ec.message();
-    return {};
-  }
-  for (const char* suffix : kSiblingSuffixes) {
-    std::filesystem::path from = file.string() + suffix;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(from, ec))) continue;
-    std::filesystem::rename(from, target.string() + suffix, ec);
-    if (ec) {
-      *error = "cannot rename " + from.string() + ": " + ec.message();
-      return {};
-    }
-  }
-  return target;
-}
 
 }  // namespace
 
@@ -173,6 +123,8 @@ struct SqlitePreferenceStore::Db {
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* upsertInt = nullptr;
   sqlite3_stmt* upsertText = nullptr;
+  // The file could only be read: its values are loaded, the run's changes stay in memory.
+  bool readOnly = false;
 
   Db() = default;
   Db(const Db&) = delete;
@@ -304,7 +256,8 @@ bool SqlitePreferenceStore::Db::LoadRows(std::map<std::string, PrefValue>* value
 std::unique_ptr<SqlitePreferenceStore::Db> SqlitePreferenceStore::Db::Open(
     const std::filesystem::path& file, std::map<std::string, PrefValue>* values, OpenFailure* failure) {
   auto db = std::make_unique<Db>();
-  int rc = sqlite3_open_v2(file.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                           nullptr);
   if (rc != SQLITE_OK) {
     *failure = {rc, db->Error()};
     return nullptr;
@@ -313,14 +266,18 @@ std::unique_ptr<SqlitePreferenceStore::Db> SqlitePreferenceStore::Db::Open(
   // it: a file we move aside keeps exactly the bytes it had.
   sqlite3_db_config(db->handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(db->handle, kBusyTimeoutMs);
-  if (sqlite3_db_readonly(db->handle, "main") == 1) {
-    *failure = {SQLITE_READONLY, "file is read-only"};
-    return nullptr;
-  }
-
   // Checks run before anything is written, for the same reason.
   bool empty = false;
   if (!db->CheckIntegrity(failure) || !db->CheckShape(&empty, failure)) return nullptr;
+
+  // Read-only is not damage: what the file holds is read and the file is left as it is.
+  if (sqlite3_db_readonly(db->handle, "main") == 1) {
+    if (!empty && !db->LoadRows(values, failure)) return nullptr;
+    sqlite3_close(db->handle);
+    db->handle = nullptr;
+    db->readOnly = true;
+    return db;
+  }
 
   // WAL with FULL sync: a commit is on disk when Commit() returns, and a crash in the middle
   // of one leaves the previous commit intact.
@@ -352,18 +309,40 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::fi
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
 
+  // A link planted in the data folder would have the game write wherever it points.
+  if (std::string link; DatabaseHasSymlink(file, &link)) {
+    Log::Error("Preferences: " + link + " is a symbolic link; refusing to use it, progress of this run stays in memory");
+    return nullptr;
+  }
+  // A log whose database has gone (moved aside by a run that was killed half way) would be
+  // deleted by SQLite when it creates the new file; it is kept with the other moved files.
+  if (DatabaseSideFilesOrphaned(file)) {
+    std::string moveError;
+    const std::filesystem::path moved = MoveDatabaseAside(file, &moveError);
+    if (moved.empty()) {
+      Log::Error("Preferences: side files of " + file.string() + " lie without it and could not be moved: " + moveError);
+      return nullptr;
+    }
+    Log::Warning("Preferences: side files of " + file.string() + " lay without it; moved them beside " + moved.string());
+  }
+
   OpenFailure failure;
   store->db_ = Db::Open(file, &store->values_, &failure);
-  if (store->db_) return store;
+  if (store->db_) {
+    if (store->db_->readOnly)
+      Log::Error("Preferences: " + file.string() + " is read-only; its progress is read, but this run's changes are kept in memory only");
+    return store;
+  }
 
   const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
   if (!exists || !failure.damaged()) {
-    Log::Error("Preferences: cannot open " + file.string() + ": " + failure.reason);
+    Log::Error("Preferences: cannot open " + file.string() + ": " + failure.reason +
+               "; the file is kept and tried again at the next start");
     return nullptr;
   }
 
   std::string moveError;
-  std::filesystem::path moved = MoveAside(file, &moveError);
+  std::filesystem::path moved = MoveDatabaseAside(file, &moveError);
   if (moved.empty()) {
     Log::Error("Preferences: " + file.string() + " is unusable (" + failure.reason +
                ") and could not be moved aside: " + moveError);
@@ -374,6 +353,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::fi
 
   store->values_.clear();
   store->db_ = Db::Open(file, &store->values_, &failure);
+  if (store->db_ && store->db_->readOnly) store->db_.reset();
   if (!store->db_) {
     Log::Error("Preferences: cannot create a fresh store at " + file.string() + ": " + failure.reason);
     return nullptr;
@@ -386,6 +366,7 @@ SqlitePreferenceStore::~SqlitePreferenceStore() = default;
 bool SqlitePreferenceStore::Persist(const std::map<std::string, PrefValue>& changes) {
   if (!db_) return false;
   Db& db = *db_;
+  if (db.readOnly) return true;  // said once at open: this run's changes live in memory
 
   int rc = db.Step(db.begin);
   if (rc != SQLITE_DONE) {

@@ -116,6 +116,10 @@ void Codec<CallbackList>::Decode(const Json& j, CallbackList& v, DecodeContext& 
       continue;
     }
     entry.operation = e["operation"].get<std::string>();
+    if (e.contains("component") && !e["component"].is_string()) {
+      sub.Error("\"component\" must be a string");
+      continue;
+    }
     entry.component = e.value("component", std::string("GameObject"));
     entry.arg = e.contains("arg") ? e["arg"] : Json();
     Codec<Ref<GameObject>>::Decode(e["target"], entry.target, sub);
