@@ -18,7 +18,7 @@
 namespace hp {
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
+constexpr float kFrame = kToolFrameTime;
 
 void BM_LevelFrame(benchmark::State& state) {
   Log::SetEcho(false);

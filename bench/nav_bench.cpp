@@ -80,7 +80,7 @@ std::vector<NavBox> LargestShippedLevel(int& levelOut) {
         }
     };
     if (!engine.scenes().LoadNow("Level Game").empty()) continue;
-    engine.Step(1.f / 60.f);
+    engine.Step(kToolFrameTime);
     std::vector<NavBox> boxes;
     CollectColliderSolids(boxes);
     if (boxes.size() > best.size()) {

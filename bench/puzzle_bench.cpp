@@ -25,7 +25,7 @@
 namespace hp {
 namespace {
 
-constexpr float kDragBenchFrame = 1.f / 60.f;
+constexpr float kDragBenchFrame = kToolFrameTime;
 
 std::unique_ptr<Engine> QuietEngine() {
   Log::SetEcho(false);
