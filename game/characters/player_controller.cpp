@@ -1,6 +1,7 @@
 // PlayerController: taps, walking, the thinking bubble, pickups and item zones, and the small
 // operations the scene calls on the hero.
 #include "game/characters/player_controller.h"
+#include "game/flow/tags.h"
 
 #include <cmath>
 
@@ -101,9 +102,9 @@ bool PlayerController::Accepts(const std::string& tag) const {
   const TutorialScript* tutorial = TutorialScript::instance.get();
   const bool camDone = !tutorial || tutorial->camTutorialShown;
   const bool finalDone = !tutorial || tutorial->finalTapTutorialShown;
-  if (finalDone && tag != "Nonwalkable" && clickTime < kClickTimeLimit) return true;
-  if (camDone && !finalDone && tag == "Walkable") return true;
-  return tag == "ObstacleHit" && clickTime < kClickTimeLimit;
+  if (finalDone && tag != tags::kNonwalkable && clickTime < kClickTimeLimit) return true;
+  if (camDone && !finalDone && tag == tags::kWalkable) return true;
+  return tag == tags::kObstacleHit && clickTime < kClickTimeLimit;
 }
 
 void PlayerController::Tap(glm::vec2 screen) {
@@ -179,11 +180,11 @@ void PlayerController::StopThinkingBubble() {
 void PlayerController::OnTriggerEnter(Collider& other) {
   if (!isPlayer) return;
   GameObject& go = other.gameObject();
-  if (go.CompareTag("Item Trigger")) {
+  if (go.CompareTag(tags::kItemTrigger)) {
     // Left set on purpose: no new cycle starts while he stands in the zone.
     StopRoutine("PopBubble");
     if (thinkBubble && thinkBubble->activeSelf() && !levelFinished) thinkBubble->SetActive(false);
-  } else if (go.CompareTag("Item Pickup")) {
+  } else if (go.CompareTag(tags::kItemPickup)) {
     Pickup(go);
   }
 }
@@ -229,7 +230,7 @@ void PlayerController::Pickup(GameObject& pickup) {
 }
 
 void PlayerController::OnTriggerExit(Collider& other) {
-  if (!isPlayer || !other.gameObject().CompareTag("Item Trigger") || levelFinished) return;
+  if (!isPlayer || !other.gameObject().CompareTag(tags::kItemTrigger) || levelFinished) return;
   if (PlayerInventoryScript* inventory = PlayerInventoryScript::instance.get();
       inventory && inventory->inventoryOpenned) {
     if (inventory->availableItemsAnim) inventory->availableItemsAnim->Restart("Hide Inventory");

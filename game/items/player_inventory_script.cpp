@@ -1,4 +1,5 @@
 // PlayerInventoryScript and ButtonScript: stock, labels, purchases and the hand-over.
+#include "game/flow/tags.h"
 #include "game/items/player_inventory_script.h"
 
 #include <algorithm>
@@ -181,7 +182,7 @@ void PlayerInventoryScript::OpenInventory() {
 // ---- ButtonScript -----------------------------------------------------------------------------
 
 void ButtonScript::Start() {
-  if (GameObject* hero = gameObject().world().FindWithTag("Player"))
+  if (GameObject* hero = gameObject().world().FindWithTag(tags::kPlayer))
     playerInventory = hero->GetComponent<PlayerInventoryScript>();
   if (auto* button = gameObject().GetComponent<Button>()) button->onClick.AddListener([this] { TryThisItem(); });
 }
@@ -194,7 +195,7 @@ void ButtonScript::TryThisItem() {
     inventory->GiveItem(thisItemName, &gameObject());
     return;
   }
-  if (GameObject* hero = gameObject().world().FindWithTag("Player"))
+  if (GameObject* hero = gameObject().world().FindWithTag(tags::kPlayer))
     if (auto* controller = hero->GetComponent<PlayerController>()) controller->SetEnabled(false);
   PlayerInventoryScript* shown = PlayerInventoryScript::instance.get();
   if (shown && shown->getItemsPanel) shown->getItemsPanel->SetActive(true);

@@ -1,4 +1,5 @@
 // RequiredItemScript: the bubble, the hero coming and going, the shaking button and the header.
+#include "game/flow/tags.h"
 #include "game/items/required_item_script.h"
 
 #include <random>
@@ -50,7 +51,7 @@ Routine RequiredItemScript::PopBubble() {
 
 void RequiredItemScript::OnTriggerEnter(Collider& other) {
   GameObject& hero = other.gameObject();
-  if (!hero.CompareTag("Player")) return;
+  if (!hero.CompareTag(tags::kPlayer)) return;
   if (auto* inventory = hero.GetComponent<PlayerInventoryScript>()) inventory->AssigneCurrentTrigger(this);
   onPlayerEnter.Invoke();
   // The cycle's flag stays set: the late-frame hook starts none until the exit's has ended.
@@ -88,7 +89,7 @@ void RequiredItemScript::ShakeRequiredItem() {
 
 void RequiredItemScript::OnTriggerExit(Collider& other) {
   GameObject& hero = other.gameObject();
-  if (!hero.CompareTag("Player")) return;
+  if (!hero.CompareTag(tags::kPlayer)) return;
   // The hand-over switches this volume off, which reads as the hero leaving it; the inventory
   // keeps naming the satisfied character so that the swap of places can still find him.
   if (auto* inventory = hero.GetComponent<PlayerInventoryScript>(); inventory && !itemGiven)

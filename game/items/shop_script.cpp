@@ -1,4 +1,5 @@
 // The level shop and the menu shop.
+#include "game/flow/tags.h"
 #include "game/items/shop_script.h"
 
 #include "game/characters/player_controller.h"
@@ -132,7 +133,7 @@ void ShopScript::DisableItemPanel() {
 }
 
 void ShopScript::LetTheHeroWalk() {
-  if (GameObject* hero = gameObject().world().FindWithTag("Player"))
+  if (GameObject* hero = gameObject().world().FindWithTag(tags::kPlayer))
     if (auto* controller = hero->GetComponent<PlayerController>()) controller->SetEnabled(true);
 }
 

@@ -1,4 +1,5 @@
 // TutorialScript: tutorial or not at the level's start, and the steps' show and hide operations.
+#include "game/flow/tags.h"
 #include "game/tutorial/tutorial_script.h"
 
 #include "game/camera/gameplay_camera_controller.h"
@@ -37,7 +38,7 @@ void TutorialScript::Start() {
   } else {
     // Only the taught tiles take taps until the tutorial is done.
     for (Ref<GameObject>& go : walkableTiles)
-      if (go) go->tag = "Walkable";
+      if (go) go->tag = tags::kWalkable;
     swipeAllowed = false;
   }
 }

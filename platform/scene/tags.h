@@ -1,4 +1,4 @@
-// The tags the runtime itself looks for. The game's own tags are named in game/ (game/tags.h).
+// The tags the runtime itself looks for. The game's own tags are named in game/flow/tags.h.
 #pragma once
 
 namespace hp::tags {
