@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -102,6 +103,16 @@ bool Number(const Token& t, double& out) {
 }  // namespace
 
 namespace {
+// Beyond this a count of frames no longer fits an integer, nor a pixel or an offset a float.
+constexpr double kSimLargestNumber = 1e9;
+
+bool SimOffsetFits(const nlohmann::json& v) {
+  if (!v.is_array() || v.size() != 3) return false;
+  for (const auto& x : v)
+    if (!x.is_number() || !(std::fabs(x.get<double>()) <= kSimLargestNumber)) return false;
+  return true;
+}
+
 // After the field, a member may go on with ".sub" and "[N]" parts; N is written in digits.
 bool ValidMemberPath(const std::string& member) {
   for (std::size_t i = member.find('['); i != std::string::npos; i = member.find('[', i + 1)) {
@@ -158,6 +169,10 @@ Script ParseScript(std::istream& in) {
         double d;
         if (!Number(tok[k], d)) {
           error = "expected a number, found " + tok[k].text;
+          return false;
+        }
+        if (!(std::fabs(d) <= kSimLargestNumber)) {
+          error = "a number in a step is at most 1e9 in size, found " + tok[k].text;
           return false;
         }
         step.numbers.push_back(d);
@@ -234,7 +249,7 @@ Script ParseScript(std::istream& in) {
       if (ok) step.target = tok[1].text;
       if (ok && n == 3) {
         const auto& v = tok[2].json;
-        ok = tok[2].isJson && v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number();
+        ok = tok[2].isJson && SimOffsetFits(v);
         if (!ok) error = "the offset is a list of three numbers, [DX, DY, DZ]";
         else step.value = v;
       }
@@ -252,7 +267,7 @@ Script ParseScript(std::istream& in) {
       if (ok) {
         step.target = tok[1].text;
         const auto& v = tok[2].json;
-        ok = tok[2].isJson && v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number();
+        ok = tok[2].isJson && SimOffsetFits(v);
         if (!ok) error = "the offset is a list of three numbers, [DX, DY, DZ]";
         else step.value = v;
       }

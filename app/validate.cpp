@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "game/flow/level_catalog.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
@@ -46,6 +47,8 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
     if (!fs::exists(solution, ec))
       issues.push_back({rel, "", "", "no solution script " + solution.filename().string() + " beside it"});
   }
+  // The stories' level counts, the story pictures and the built levels must tell one story.
+  for (const std::string& problem : CheckLevelCounts(engine.assetsDir())) issues.push_back({"level counts", "", "", problem});
   // A broken recipe would otherwise only show when its sound is first played.
   std::vector<LoadIssue> sounds = ClipLibrary(engine.assetsDir()).CheckAll();
   issues.insert(issues.end(), sounds.begin(), sounds.end());

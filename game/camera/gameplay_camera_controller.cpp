@@ -1,11 +1,11 @@
 // GameplayCameraController: level start, swipe input, shake, zoom limits and the level-1 swing.
 #include "game/camera/gameplay_camera_controller.h"
-#include "game/flow/tags.h"
 
 #include "game/characters/player_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_slots.h"
 #include "game/flow/pref_keys.h"
+#include "game/flow/tags.h"
 #include "game/tutorial/tutorial_script.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/core/log.h"

@@ -1,11 +1,11 @@
 // PlayerController: taps, walking, the thinking bubble, pickups and item zones, and the small
 // operations the scene calls on the hero.
 #include "game/characters/player_controller.h"
-#include "game/flow/tags.h"
 
 #include <cmath>
 
 #include "game/characters/third_person_character.h"
+#include "game/flow/tags.h"
 #include "game/items/item_kinds.h"
 #include "game/items/player_inventory_script.h"
 #include "game/services/sound_manager.h"
@@ -87,7 +87,9 @@ void PlayerController::TapInput() {
     const float moved = glm::length(distanceMoved);
     if (moved > kTapSlop) cannotMove = true;
     TutorialScript* tutorial = TutorialScript::instance.get();
-    if (tutorial && !tutorial->tapTutorialShown && moved > kSwipeTaught && tutorial->swipeAllowed) {
+    // Once: the swipe goes on for many frames after it is long enough.
+    if (tutorial && !tutorial->tapTutorialShown && moved > kSwipeTaught && tutorial->swipeAllowed &&
+        !tutorial->StepStarted(TutorialScript::kTapStep)) {
       tutorial->HideCamerSwipeTutorial();
       StartRoutine(tutorial->ShowTapTutorial());
     }
@@ -103,7 +105,9 @@ bool PlayerController::Accepts(const std::string& tag) const {
   const bool camDone = !tutorial || tutorial->camTutorialShown;
   const bool finalDone = !tutorial || tutorial->finalTapTutorialShown;
   if (finalDone && tag != tags::kNonwalkable && clickTime < kClickTimeLimit) return true;
-  if (camDone && !finalDone && tag == tags::kWalkable) return true;
+  // A drag that ends over a taught tile is no tap either, or letting go of a piece would walk
+  // him on into the next steps by himself.
+  if (camDone && !finalDone && tag == tags::kWalkable && clickTime < kClickTimeLimit) return true;
   return tag == tags::kObstacleHit && clickTime < kClickTimeLimit;
 }
 

@@ -1,7 +1,7 @@
 // The goal, camera switch, crate and tutorial volumes.
 #include "game/characters/trigger_volumes.h"
-#include "game/flow/tags.h"
 
+#include "game/flow/tags.h"
 #include "game/tutorial/tutorial_script.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
@@ -91,17 +91,20 @@ void TutorialTriggerScript::OnTriggerEnter(Collider& other) {
   if (!enterEventTurnedOn || !IsHero(other)) return;
   onPlayerEnter.Invoke();
   if (TutorialScript* t = TutorialScript::instance.get()) {
-    // The first step still to come, and only that one.
-    if (!t->verticlePillarDragTutorialShown) {
+    // The first step still to come, and only that one. A step whose show is still waiting counts
+    // as taken: entering the next volume during that wait moves on rather than starting it again.
+    using S = TutorialScript;
+    auto open = [t](bool shown, int step) { return !shown && !t->StepStarted(step); };
+    if (open(t->verticlePillarDragTutorialShown, S::kVerticalDragStep)) {
       t->HideTapTutorial();
       StartRoutine(t->ShowVerticleDragTutorial());
-    } else if (!t->horizontalTapTutorialShown) {
+    } else if (open(t->horizontalTapTutorialShown, S::kHorizontalTapStep)) {
       t->HideVerticleDragTutorial();
       StartRoutine(t->ShowHorizontalTapTutorial());
-    } else if (!t->horizontalPillarDragTutorialShown) {
+    } else if (open(t->horizontalPillarDragTutorialShown, S::kHorizontalDragStep)) {
       t->HideHorizontalTapTutorial();
       StartRoutine(t->ShowHorizontalDragTutorial());
-    } else if (!t->finalTapTutorialShown) {
+    } else if (open(t->finalTapTutorialShown, S::kFinalTapStep)) {
       t->HideHorizontalDragTutorial();
       StartRoutine(t->ShowFinalTapTutorial());
     }

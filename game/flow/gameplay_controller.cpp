@@ -5,9 +5,11 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level_slots.h"
 #include "game/flow/pref_keys.h"
+#include "game/flow/story_progress.h"
 #include "game/menus/selected_part.h"
 #include "game/menus/story_pictures.h"
 #include "game/services/gameplay_ads_script.h"
+#include "game/tutorial/tutorial_script.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/prefs/pref_counters.h"
@@ -53,6 +55,10 @@ void GameplayController::LevelComplete() {
   const int n = SelectedLevel();
   const int s = SelectedStory();
   PreferenceStore& prefs = Prefs();
+  // However the first level was finished, its tutorial is over: a way round the tutorial's
+  // volumes must not leave it to run again at every start.
+  if (TutorialScript* tutorial = TutorialScript::instance.get(); tutorial && TutorialScript::TutorialPending())
+    tutorial->HideFinalTapTutorial();
   if (levelCompleteClip) levelCompleteClip->Play();
 
   const std::string levelKey = keys::LevelKey(n);
@@ -62,6 +68,9 @@ void GameplayController::LevelComplete() {
     // The story's picture is painted while the ending plays, so that its frame opens at once.
     menus::PrepareStoryPictures(s);
     if (s >= 1 && s <= 5) {
+      // Story 1's keys are seeded here as well as on the story screen: a level played before
+      // that screen ever opened (a fresh install started on a level) must count from 1, not 0.
+      SeedStoryProgress(prefs);
       const std::vector<int>* storyLevels = GameManager::instance ? &GameManager::instance->storyLevels : nullptr;
       if (!storyLevels || storyLevels->size() <= static_cast<std::size_t>(s)) {
         Log::Warning("level " + std::to_string(n) + ": GameManager.storyLevels has no level count for story " +

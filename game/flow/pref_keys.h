@@ -9,6 +9,12 @@ inline constexpr const char* kLevelsunlocked = "Levelsunlocked";
 inline constexpr const char* kCurrentSelectedStory = "Current Selected Story";
 inline constexpr const char* kCoins = "Coins";
 inline constexpr const char* kNextLevel = "Next level";  // not "Next Level": that one is the carousel's
+// The carousel's first-visit marker; never read for its value. Not "Next level", NextLevel's.
+inline constexpr const char* kNextLevelCarousel = "Next Level";
+// The player's sound settings: 1 switches the music (looping sources) or the other sounds off;
+// absent, as on a fresh install, means on.
+inline constexpr const char* kMusicOff = "Music Off";
+inline constexpr const char* kSoundsOff = "Sounds Off";
 inline constexpr const char* kRemoveAds = "remove_ads";
 inline constexpr const char* kTapFinalTutorial = "Tap Final Tutorial";
 inline constexpr const char* kCameraSwipeTutorial = "Camera Swipe Tutorial";
@@ -18,6 +24,8 @@ inline constexpr const char* kBargainTutorial = "Bargain Tutorial";
 inline constexpr const char* kVerticleDragTutorial = "Verticle Drag Tutorial";
 inline constexpr const char* kTapHorizontalTutorial = "Tap Horizontal Tutorial";
 inline constexpr const char* kHorizontalDragTutorial = "Horizontal Drag Tutorial";
+// An int, 1 once the first item level's two-part hint has been shown.
+inline constexpr const char* kTutorialShown = "Tutorial Shown";
 
 inline constexpr const char* kUnlocked = "Unlocked";
 inline constexpr const char* kDone = "DONE";

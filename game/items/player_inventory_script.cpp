@@ -1,5 +1,4 @@
 // PlayerInventoryScript and ButtonScript: stock, labels, purchases and the hand-over.
-#include "game/flow/tags.h"
 #include "game/items/player_inventory_script.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include "game/characters/npc_script.h"
 #include "game/characters/player_controller.h"
 #include "game/characters/testing_rotation.h"
+#include "game/flow/tags.h"
 #include "game/items/item_kinds.h"
 #include "game/items/shop_script.h"
 #include "game/services/sound_manager.h"

@@ -1,10 +1,10 @@
 // RequiredItemScript: the bubble, the hero coming and going, the shaking button and the header.
-#include "game/flow/tags.h"
 #include "game/items/required_item_script.h"
 
 #include <random>
 
 #include "game/flow/pref_keys.h"
+#include "game/flow/tags.h"
 #include "game/items/item_kinds.h"
 #include "game/items/player_inventory_script.h"
 #include "game/tutorial/tutorial_script.h"
@@ -59,7 +59,9 @@ void RequiredItemScript::OnTriggerEnter(Collider& other) {
   playerInBound = true;
   if (thinkBubble && !thinkBubble->activeSelf()) thinkBubble->SetActive(true);
   TutorialScript* tutorial = TutorialScript::instance.get();
-  if (tutorial && !tutorial->bargainTutorialShown && Prefs().GetString(keys::kBargainTutorial) != keys::kDone) {
+  // Once: walking out of the zone and back in must not move the tap hints on a second time.
+  if (tutorial && !tutorial->bargainTutorialShown && !tutorial->StepStarted(TutorialScript::kBargainStep) &&
+      Prefs().GetString(keys::kBargainTutorial) != keys::kDone) {
     tutorial->HideTapTutorial();
     StartRoutine(tutorial->ShowBarginTutorial());
   }
@@ -108,7 +110,12 @@ void RequiredItemScript::GetInventoryItems() {
   if (inventory) inventory->SetActive(true);
   PlayerInventoryScript* playerInventory = PlayerInventoryScript::instance.get();
   if (playerInventory && !playerInventory->inventoryOpenned) {
-    if (playerInventory->availableItemsAnim) playerInventory->availableItemsAnim->Restart("Show Inventory");
+    if (Tweens* panel = playerInventory->availableItemsAnim.get()) {
+      // A pickup's glimpse of the panel ends by sliding it away: it must not close the panel
+      // that the character has just opened.
+      panel->Pause("Show Inventory Pickup");
+      panel->Restart("Show Inventory");
+    }
     playerInventory->inventoryOpenned = true;
   }
 }

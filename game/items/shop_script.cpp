@@ -1,9 +1,9 @@
 // The level shop and the menu shop.
-#include "game/flow/tags.h"
 #include "game/items/shop_script.h"
 
 #include "game/characters/player_controller.h"
 #include "game/flow/pref_keys.h"
+#include "game/flow/tags.h"
 #include "game/items/item_kinds.h"
 #include "game/items/player_inventory_script.h"
 #include "game/services/sound_manager.h"

@@ -1,12 +1,12 @@
 // ObjectDragScript and TestingDrag: press, drag and release of a piece, its glow, the axis lock
 // and settling, and the hero boarding and leaving it.
-#include "game/flow/tags.h"
 #include "game/puzzle/object_drag_script.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "game/characters/player_controller.h"
+#include "game/flow/tags.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"

@@ -1,10 +1,10 @@
 // PillarsMovementScript, PillarAndPlayerTrigger, ObstacleTriggerScript and PillarSnappingScript.
-#include "game/flow/tags.h"
 #include "game/puzzle/pillars.h"
 
 #include "game/characters/player_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
+#include "game/flow/tags.h"
 #include "game/puzzle/object_drag_script.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"

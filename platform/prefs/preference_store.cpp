@@ -163,6 +163,7 @@ struct SqlitePreferenceStore::Db {
   bool CheckIntegrity(OpenFailure* failure);
   bool CheckShape(bool* empty, OpenFailure* failure);
   bool LoadRows(std::map<std::string, PrefValue>* values, OpenFailure* failure);
+  int Write(const std::map<std::string, PrefValue>& changes, std::string* error);
 
   // Steps a prepared statement to the end and resets it, so it can be stepped again.
   int Step(sqlite3_stmt* stmt) {
@@ -363,40 +364,77 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::fi
 
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
 
-bool SqlitePreferenceStore::Persist(const std::map<std::string, PrefValue>& changes) {
-  if (!db_) return false;
-  Db& db = *db_;
-  if (db.readOnly) return true;  // said once at open: this run's changes live in memory
-
-  int rc = db.Step(db.begin);
+// One transaction with every change; SQLITE_DONE, or the failing code with `error` set and the
+// transaction rolled back.
+int SqlitePreferenceStore::Db::Write(const std::map<std::string, PrefValue>& changes, std::string* error) {
+  int rc = Step(begin);
   if (rc != SQLITE_DONE) {
-    Log::Error("Preferences: cannot start a write to " + path_.string() + ": " + db.Error());
-    return false;
+    *error = "cannot start a write: " + Error();
+    return rc;
   }
   for (const auto& [key, value] : changes) {
     sqlite3_stmt* stmt;
     if (const int* number = std::get_if<int>(&value)) {
-      stmt = db.upsertInt;
+      stmt = upsertInt;
       rc = sqlite3_bind_int(stmt, 2, *number);
     } else {
       const std::string& text = std::get<std::string>(value);
-      stmt = db.upsertText;
+      stmt = upsertText;
       rc = sqlite3_bind_text64(stmt, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     if (rc == SQLITE_OK) rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc == SQLITE_OK) rc = db.Step(stmt);
+    if (rc == SQLITE_OK) rc = Step(stmt);
     else sqlite3_clear_bindings(stmt);
     if (rc != SQLITE_DONE) break;
   }
-  if (rc == SQLITE_DONE) rc = db.Step(db.commit);
-  if (rc == SQLITE_DONE) return true;
-
-  const std::string error = db.Error();
+  if (rc == SQLITE_DONE) rc = Step(commit);
+  if (rc == SQLITE_DONE) return rc;
+  *error = Error();
   // A failed COMMIT can leave the transaction open (e.g. busy); a failed statement always does.
-  if (!sqlite3_get_autocommit(db.handle)) db.Step(db.rollback);
-  Log::Error("Preferences: writing " + std::to_string(changes.size()) + " change(s) to " + path_.string() +
-             " failed: " + error);
-  return false;
+  if (!sqlite3_get_autocommit(handle)) Step(rollback);
+  return rc;
+}
+
+bool SqlitePreferenceStore::Persist(const std::map<std::string, PrefValue>& changes) {
+  if (!db_) return false;
+  if (db_->readOnly) return true;  // said once at open: this run's changes live in memory
+
+  std::string error;
+  const int rc = db_->Write(changes, &error);
+  if (rc == SQLITE_DONE) return true;
+  const bool damaged = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+  if (!damaged) {
+    Log::Error("Preferences: writing " + std::to_string(changes.size()) + " change(s) to " + path_.string() +
+               " failed: " + error);
+    return false;
+  }
+
+  // Damage the check at open did not see, found by a write. Retrying would fail at every
+  // frame for the rest of the run; the file goes aside like one that failed its check, and
+  // everything this run knows (what was read from it and every change since) goes into a
+  // fresh store, so nothing the player has is lost.
+  sqlite3_db_config(db_->handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  db_.reset();
+  std::string moveError;
+  const std::filesystem::path moved = MoveDatabaseAside(path_, &moveError);
+  if (moved.empty()) {
+    Log::Error("Preferences: " + path_.string() + " is damaged (" + error + ") and could not be moved aside: " +
+               moveError + "; progress of this run stays in memory");
+    return false;
+  }
+  std::map<std::string, PrefValue> ignored;
+  OpenFailure failure;
+  db_ = Db::Open(path_, &ignored, &failure);
+  std::string again;
+  if (!db_ || db_->readOnly || db_->Write(values_, &again) != SQLITE_DONE) {
+    Log::Error("Preferences: " + path_.string() + " was damaged (" + error + ") and moved to " + moved.string() +
+               "; a fresh store could not be written (" + (db_ ? again : failure.reason) + ")");
+    db_.reset();
+    return false;
+  }
+  Log::Warning("Preferences: " + path_.string() + " turned out damaged at a write (" + error + "); moved it to " +
+               moved.string() + " and saved all " + std::to_string(values_.size()) + " value(s) in a fresh store");
+  return true;
 }
 
 }  // namespace hp

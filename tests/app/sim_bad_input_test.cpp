@@ -92,6 +92,11 @@ TEST_F(SimBadInput, MalformedStepsExitTwoBeforeAnythingRuns) {
       {"prefs-set \"Coins\" -99999999999\n", "from -2147483648 to 2147483647"},
       {"set SimBadInputProbe.count " + std::string(100000, '[') + std::string(100000, ']') + "\n", "nest deeper"},
       {"set SimBadInputProbe.count 1e999\n", "not a valid value"},
+      // Found by fuzzing: converting these to a frame count or a pixel was undefined.
+      {"frames 1e115\n", "at most 1e9"},
+      {"wait 1e300\n", "at most 1e9"},
+      {"tap 1e300 5\n", "at most 1e9"},
+      {"where /Probe [0, 1e300, 0]\n", "three numbers"},
   };
   for (const auto& [step, message] : cases) {
     SCOPED_TRACE(step.substr(0, 60));

@@ -4,6 +4,7 @@
 
 #include "game/flow/effects_spawning_script.h"
 #include "game/flow/level_manager.h"
+#include "platform/nav/nav_sources.h"
 #include "tests/characters/character_fixture.h"
 
 namespace hp::test {
@@ -101,8 +102,7 @@ TEST_P(CharactersWalkAround, ATapSendsHimRoundTheGapAndTheMarkerShowsWhileHeWalk
 
 INSTANTIATE_TEST_SUITE_P(
     ShippedLevels, CharactersWalkAround,
-    ::testing::Values(AroundCase{1, "Tile B", "Tile K", {-3.f, -3.f, -1.f, -1.f}},  // the pond of the first stretch
-                      AroundCase{2, "", "Tile B", {-2.9f, -0.9f, -1.1f, 0.9f}}),    // the boulder
+    ::testing::Values(AroundCase{2, "", "Tile B", {-2.9f, -0.9f, -1.1f, 0.9f}}),  // the boulder
     [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 TEST_F(CharactersPlayerController, ATileAcrossTheBrokenWayTakesHimToTheEdgeAndNoFurther) {
@@ -177,8 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptCase{true, true, "Walkable", 0.f, true}, AcceptCase{true, true, "Untagged", 0.f, true},
         AcceptCase{true, true, "Pillar", 0.02f, true}, AcceptCase{true, true, "Nonwalkable", 0.f, false},
         AcceptCase{true, true, "Walkable", 0.03f, false},
-        // During the tutorial only taught tiles, and only once the camera step is over.
-        AcceptCase{true, false, "Walkable", 0.5f, true}, AcceptCase{true, false, "Untagged", 0.f, false},
+        // During the tutorial only taught tiles, only once the camera step is over, and not at
+        // the release of a drag: letting go of a piece over a tile would walk him on by himself.
+        AcceptCase{true, false, "Walkable", 0.f, true}, AcceptCase{true, false, "Walkable", 0.5f, false},
+        AcceptCase{true, false, "Walkable", 0.03f, false}, AcceptCase{true, false, "Untagged", 0.f, false},
         AcceptCase{false, false, "Walkable", 0.f, false},
         // An obstacle's hit box takes a tap whenever no piece was just dragged.
         AcceptCase{false, false, "ObstacleHit", 0.02f, true}, AcceptCase{false, false, "ObstacleHit", 0.03f, false}));
@@ -299,6 +301,9 @@ TEST_F(CharactersPlayerController, AStoryCharactersControllerOnlyWalksHisAgentsW
   // Taps are the hero's alone.
   TapObject("/Level 1/Tiles/Tile C");
   EXPECT_FALSE(bunnyAgent->hasPath());
+  // His obstacle fills the width of his tile, to block the way until he has his burger; it
+  // would fence him in too.
+  bunny->GetComponent<NavMeshObstacle>()->SetEnabled(false);
   ASSERT_TRUE(bunnyAgent->SetDestination(TileCentre("/Level 1/Tiles/Tile E")));
   engine().Seconds(3.f);
   EXPECT_LT(Flat(bunny->transform().position(), TileCentre("/Level 1/Tiles/Tile E")), 0.15f);

@@ -181,5 +181,30 @@ TEST_F(PrefsDiskFaults, LinksInPlaceOfTheStoreAreRefused) {
   }
 }
 
+// Found by fuzzing: a file that passes the check at open but is damaged where a write lands.
+// Every commit failed for the rest of the run; now the file goes aside and what the run holds,
+// read and new alike, is saved in a fresh store.
+TEST_F(PrefsDiskFaults, DamageFoundByAWriteMovesTheFileAsideAndKeepsEveryValue) {
+  fs::remove(file);
+  fs::copy_file(fs::path(HEARTPATH_TEST_DIR) / "prefs" / "fixtures" / "damaged-at-write.sqlite", file);
+  {
+    auto store = SqlitePreferenceStore::Open(file);
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->GetString("Story 2"), "Unlocked");
+    store->SetInt("Coins", 10);
+    LogCapture log;
+    EXPECT_TRUE(store->Commit());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "moved it to"));
+    store->SetInt("Coins", 20);
+    EXPECT_TRUE(store->Commit());
+  }
+  EXPECT_TRUE(AnythingMovedAside());
+  auto store = SqlitePreferenceStore::Open(file);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->GetInt("Coins"), 20);
+  EXPECT_EQ(store->GetString("Story 2"), "Unlocked");
+  EXPECT_EQ(store->GetInt("Level 3"), 2);
+}
+
 }  // namespace
 }  // namespace hp
