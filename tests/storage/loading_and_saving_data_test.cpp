@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
-#include <regex>
 
 #include "platform/core/text_resources.h"
 #include "tests/storage/catalogue_compare.h"
@@ -37,11 +37,28 @@ WeaponAbstract OneWeapon(const std::string& name) {
   return store;
 }
 
+// "Weapons.xml.corrupt-YYYYMMDD-HHMMSS", with "-N" after it when that name was taken. Matched by
+// hand: gcc 12 takes std::regex for a read of uninitialised memory under the sanitizers.
+bool IsCorruptCopyName(const std::string& name) {
+  const std::string prefix = "Weapons.xml.corrupt-";
+  if (name.rfind(prefix, 0) != 0) return false;
+  auto digits = [&](std::size_t at, std::size_t n) {
+    if (at + n > name.size()) return false;
+    for (std::size_t i = at; i < at + n; ++i)
+      if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+  };
+  std::size_t at = prefix.size();
+  if (!digits(at, 8) || at + 8 >= name.size() || name[at + 8] != '-' || !digits(at + 9, 6)) return false;
+  at += 15;
+  if (at == name.size()) return true;
+  return name[at] == '-' && at + 1 < name.size() && digits(at + 1, name.size() - at - 1);
+}
+
 std::vector<std::string> CorruptCopies(const fs::path& folder) {
-  static const std::regex pattern(R"(Weapons\.xml\.corrupt-\d{8}-\d{6}(-\d+)?)");
   std::vector<std::string> names;
   for (const std::string& name : FolderNames(folder))
-    if (std::regex_match(name, pattern)) names.push_back(name);
+    if (IsCorruptCopyName(name)) names.push_back(name);
   return names;
 }
 
