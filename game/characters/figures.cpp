@@ -190,8 +190,8 @@ void BuildFigure(const SkinnedMeshRenderer& r, const MaterialLibrary& lib, std::
     const float swing = side * pose.step * pose.stride * top;
     const float lift = std::max(0.f, side * pose.step) * pose.stride * 0.5f * top;
     glm::vec3 at{side * width * 0.28f, 0.04f * top + lift, swing + width * 0.1f};
-    out.push_back(FigurePart{"sphere",
-                             glm::scale(glm::translate(feet, at), glm::vec3(width * 0.42f, 0.08f * top, width * 0.6f)), foot});
+    out.push_back(FigurePart{
+        "sphere", glm::scale(glm::translate(feet, at), glm::vec3(width * 0.42f, 0.08f * top, width * 0.6f)), foot});
   }
   // Arms from the shoulders, in the body's colour.
   const float armLength = top * 0.34f, armWidth = radius * 0.55f;

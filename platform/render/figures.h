@@ -4,10 +4,9 @@
 // model is drawn as its own mesh where its object stands.
 #pragma once
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/render/material_library.h"
 
@@ -26,8 +25,8 @@ class Figures {
  public:
   // Appends the model's parts to `out`; appending none leaves the model undrawn (a character
   // that shows another model below it, say).
-  using Builder =
-      std::function<void(const SkinnedMeshRenderer& model, const MaterialLibrary& materials, std::vector<FigurePart>& out)>;
+  using Builder = std::function<void(const SkinnedMeshRenderer& model, const MaterialLibrary& materials,
+                                     std::vector<FigurePart>& out)>;
   // Registered at start-up, from a static initialiser; a later registration replaces the builder
   // (an empty one takes it away).
   static void Register(Builder build);

@@ -88,9 +88,9 @@ AdKit& PlatformServices::ads() {
 PurchaseService& PlatformServices::purchases() {
   if (!purchases_) {
     Runtime* engine = &engine_;
-    auto local = std::make_unique<SandboxStore>(ledgerFile(),
-                                                LoadStoreCatalogue(engine_.assetsDir() / "settings" / "store.json"),
-                                                network(), [engine] { return !engine->Part<PreferenceStore>().HasPendingWrites(); });
+    auto saved = [engine] { return !engine->Part<PreferenceStore>().HasPendingWrites(); };
+    auto local = std::make_unique<SandboxStore>(
+        ledgerFile(), LoadStoreCatalogue(engine_.assetsDir() / "settings" / "store.json"), network(), saved);
     sandbox_ = local.get();
     purchases_ = std::move(local);
     for (auto& configure : configureStore_) configure(*sandbox_);

@@ -127,7 +127,8 @@ TEST_F(CharacterFigures, AFigureTalksUntilStopTalkAndAgainWhenToldTo) {
       RenderFrame f = CollectRenderFrame(engine.world(), lib, 100, 100);
       if (f.items.size() == 9u) ++seen.mouthFrames;
       if (f.items.size() < 8u) continue;
-      seen.head = std::max(seen.head, glm::distance(glm::vec3(f.items[1].model[3]), glm::vec3(still.items[1].model[3])));
+      seen.head =
+          std::max(seen.head, glm::distance(glm::vec3(f.items[1].model[3]), glm::vec3(still.items[1].model[3])));
       for (int arm : {6, 7})
         seen.hand =
             std::max(seen.hand, glm::distance(glm::vec3(f.items[arm].model[3]), glm::vec3(still.items[arm].model[3])));
