@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "app/level_checks.h"
 #include "game/flow/level_catalog.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/log.h"
@@ -28,6 +29,16 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
     for (auto& [file, doc] : parsed.files) used.insert(file);
     SceneBuild build = loader.Build(engine.world(), parsed);
     issues.insert(issues.end(), build.issues.begin(), build.issues.end());
+    // Each level's layout, as the file places it: volumes the hero reaches, pieces that stay over
+    // the diorama, pickups clear of the pieces.
+    if (!build.scene) continue;
+    for (GameObject* root : build.scene->Roots()) {
+      if (!root->name.starts_with("Level ") || root->name.size() < 7) continue;
+      const std::string number = root->name.substr(6);
+      if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string file = "levels/level-" + std::string(number.size() < 2 ? "0" : "") + number + ".json";
+      for (LoadIssue& i : CheckLevelLayout(*root, file)) issues.push_back(std::move(i));
+    }
   }
   std::error_code ec;
   for (auto& e : fs::directory_iterator(engine.assetsDir() / "prefabs", ec)) {
