@@ -12,11 +12,6 @@ if(HEARTPATH_SANITIZE)
     target_compile_options(heartpath_flags INTERFACE -Wno-maybe-uninitialized)
   endif()
   target_link_options(heartpath_flags INTERFACE -fsanitize=address,undefined)
-  # g++ 12 under the sanitizers at -O1 takes the standard library's own std::regex states for
-  # uninitialised (std::function members moved inside <regex>); the release build still checks.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(heartpath_flags INTERFACE -Wno-maybe-uninitialized)
-  endif()
 endif()
 # libFuzzer builds: every library is instrumented for coverage and runs under the sanitizers;
 # only the fuzz targets themselves link the fuzzer's main.
