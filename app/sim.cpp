@@ -1,11 +1,14 @@
 // heartpath sim: runs a script of steps against the headless game and reports what happens.
 #include "app/sim.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
 #include "app/game_start.h"
 #include "app/sim_script.h"
+#include "game/puzzle/object_drag_script.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -116,10 +119,12 @@ class Runner {
     line["time"] = std::round(static_cast<double>(Time::unscaledTime()) * 1e4) / 1e4;
     line["type"] = type;
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
-    out_ << line.dump() << "\n";
+    // Script lines, scene names and log text can hold any bytes; the output is UTF-8 whatever
+    // they were, each stray byte shown as U+FFFD.
+    const std::string text = line.dump(-1, ' ', false, ordered::error_handler_t::replace);
+    out_ << text << "\n";
     out_.flush();
-    json plain = json::parse(line.dump());
-    events_.push_back(plain);
+    events_.push_back(json::parse(text));
   }
 
   void Hook(Engine& engine) {
@@ -261,7 +266,11 @@ class Runner {
       if (rest[i] == '[') {
         std::size_t close = rest.find(']', i);
         if (close == std::string::npos) return error = "unclosed [ in " + rest, false;
-        std::size_t index = std::stoul(rest.substr(i + 1, close - i - 1));
+        const std::string digits = rest.substr(i + 1, close - i - 1);
+        std::size_t index = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+          return error = "an index is a whole number in [], found [" + digits + "]", false;
         if (!value.is_array() || index >= value.size()) return error = "no element " + std::to_string(index), false;
         json next = value[index];
         value = next;
@@ -278,6 +287,109 @@ class Runner {
       }
     }
     return true;
+  }
+
+  // Pressed at a, moved a little every frame for `seconds`, released at b.
+  void DragPointer(glm::vec2 a, glm::vec2 b, double seconds) {
+    Input& in = engine_->Module<Input>();
+    long long frames = std::max(1LL, std::llround(seconds * 60.0));
+    in.PointerDown(a);
+    Frames(1);
+    for (long long i = 1; i <= frames && status_ != 2; ++i) {
+      in.PointerMove(a + (b - a) * (static_cast<float>(i) / static_cast<float>(frames)));
+      Frames(1);
+    }
+    in.PointerUp(b);
+    Frames(1);
+  }
+
+  static bool OnScreen(const glm::vec3& p) {
+    return p.z > 0.f && p.x >= 0.f && p.y >= 0.f && p.x <= static_cast<float>(Screen::width()) &&
+           p.y <= static_cast<float>(Screen::height());
+  }
+
+  // Where a finger presses `collider` to take hold of its object: the centre of its bounds, or,
+  // when something solid or the UI lies in front of the centre (the hero riding his platform
+  // stands on its middle), the nearest point of the bounds that a press does reach. "" when
+  // found; else why not.
+  std::string ReachPoint(Collider& collider, glm::vec3& world, glm::vec2& screen) {
+    Camera* cam = Camera::main();
+    if (!cam) return "no camera to press through";
+    const std::string path = collider.gameObject().Path();
+    if (collider.isTrigger) return path + " is a trigger volume, which a finger presses through";
+    const Bounds b = collider.bounds();
+    std::vector<glm::vec3> points;
+    constexpr float kSpots[] = {0.f, -0.25f, 0.25f, -0.45f, 0.45f};
+    for (float fx : kSpots)
+      for (float fy : kSpots)
+        for (float fz : kSpots) points.push_back(b.center + glm::vec3(fx, fy, fz) * b.size());
+    std::stable_sort(points.begin(), points.end(), [&](const glm::vec3& l, const glm::vec3& r) {
+      return glm::dot(l - b.center, l - b.center) < glm::dot(r - b.center, r - b.center);
+    });
+    Input& in = engine_->Module<Input>();
+    std::string why;
+    for (const glm::vec3& p : points) {
+      const glm::vec3 sp = cam->WorldToScreenPoint(p);
+      if (!OnScreen(sp)) {
+        if (why.empty()) why = path + " is off the screen at (" + std::to_string(std::lround(sp.x)) + ", " +
+                               std::to_string(std::lround(sp.y)) + ")";
+        continue;
+      }
+      const glm::vec2 at{sp.x, sp.y};
+      if (in.overUi && in.overUi(at)) {
+        if (why.empty()) why = path + " is covered by the UI at its centre and everywhere else a finger tried";
+        continue;
+      }
+      const Ray ray = cam->ScreenPointToRay(at);
+      GameObject* hit = in.pickObject ? in.pickObject(ray) : Input::PickCollider(ray);
+      if (hit != &collider.gameObject()) {
+        if (why.empty())
+          why = path + " is covered by " + (hit ? hit->Path() : std::string("nothing it can be pressed through")) +
+                " at its centre and everywhere else a finger tried";
+        continue;
+      }
+      world = p;
+      screen = at;
+      return "";
+    }
+    return why;
+  }
+
+  // drag-piece TARGET DISTANCE SECONDS and drag-object TARGET [DX, DY, DZ] SECONDS: a press where
+  // the finger reaches the object, moved to the screen point of that point moved by the offset
+  // in world units, then released.
+  void DragThing(const Step& s) {
+    std::string error;
+    Resolved r;
+    if (!Resolve(s.target, r, error)) return StepError(s, error);
+    glm::vec3 offset{0.f};
+    double seconds = 0.0;
+    if (s.kind == StepKind::DragPiece) {
+      auto* piece = dynamic_cast<ObjectDragScript*>(r.component);
+      if (!piece) piece = r.object->GetComponent<ObjectDragScript>();
+      if (!piece) return StepError(s, r.object->Path() + " is not a draggable piece (it has no ObjectDragScript)");
+      const int axes = (piece->alongX ? 1 : 0) + (piece->alongY ? 1 : 0) + (piece->alongZ ? 1 : 0);
+      if (axes != 1) return StepError(s, r.object->Path() + " has " + (axes ? "more than one" : "no") + " drag axis");
+      const glm::vec3 axis{piece->alongX ? 1.f : 0.f, piece->alongY ? 1.f : 0.f, piece->alongZ ? 1.f : 0.f};
+      offset = axis * static_cast<float>(s.numbers[0]);
+      seconds = s.numbers[1];
+    } else {
+      offset = {s.value[0].get<float>(), s.value[1].get<float>(), s.value[2].get<float>()};
+      seconds = s.numbers[0];
+    }
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(offset.z) || !std::isfinite(seconds))
+      return StepError(s, "a drag's distance and time must be finite numbers");
+    Collider* collider = r.object->GetComponent<Collider>();
+    if (!collider || collider->isTrigger) collider = ColliderOf(r);
+    if (!collider) return StepError(s, r.object->Path() + " has no collider to press");
+    glm::vec3 from{0.f};
+    glm::vec2 a{0.f};
+    if (std::string why = ReachPoint(*collider, from, a); !why.empty()) return StepError(s, why);
+    const glm::vec3 to = Camera::main()->WorldToScreenPoint(from + offset);
+    if (!OnScreen(to))
+      return StepError(s, "the drag of " + r.object->Path() + " ends off the screen at (" + std::to_string(std::lround(to.x)) +
+                              ", " + std::to_string(std::lround(to.y)) + ")");
+    DragPointer(a, {to.x, to.y}, seconds);
   }
 
   void RunStep(const Step& s) {
@@ -351,19 +463,21 @@ class Runner {
         in.PointerUp(p);
         return Frames(1);
       }
-      case StepKind::Drag: {
-        // Pressed at the start, moved a little every frame, released at the end.
-        Input& in = engine_->Module<Input>();
-        glm::vec2 a{s.numbers[0], s.numbers[1]}, b{s.numbers[2], s.numbers[3]};
-        long long frames = std::max(1LL, std::llround(s.numbers[4] * 60.0));
-        in.PointerDown(a);
-        Frames(1);
-        for (long long i = 1; i <= frames && status_ != 2; ++i) {
-          in.PointerMove(a + (b - a) * (static_cast<float>(i) / static_cast<float>(frames)));
-          Frames(1);
-        }
-        in.PointerUp(b);
-        return Frames(1);
+      case StepKind::Drag:
+        return DragPointer({s.numbers[0], s.numbers[1]}, {s.numbers[2], s.numbers[3]}, s.numbers[4]);
+      case StepKind::DragPiece:
+      case StepKind::DragObject: return DragThing(s);
+      case StepKind::Swipe: {
+        const glm::vec2 size{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+        const glm::vec2 centre = size * 0.5f;
+        const float f = static_cast<float>(s.numbers[0]);
+        glm::vec2 by{0.f};
+        if (s.target == "left") by.x = -f * size.x;
+        else if (s.target == "right") by.x = f * size.x;
+        else if (s.target == "up") by.y = -f * size.y;
+        else by.y = f * size.y;
+        if (!std::isfinite(f)) return StepError(s, "a swipe's fraction must be a finite number");
+        return DragPointer(centre, centre + by, s.numbers[1]);
       }
       case StepKind::Key: {
         Input& in = engine_->Module<Input>();
@@ -463,9 +577,13 @@ class Runner {
         return;
       }
       case StepKind::DumpPrefs: {
+        // The keys come sorted and unique, so they are appended as they are: looking each one
+        // up in an ordered object first would cost the square of the key count.
         ordered values = ordered::object();
-        for (auto& [k, v] : engine_->prefs().All()) values[k] = PrefJson(v);
-        return Emit("prefs", {{"values", values}});
+        auto& rows = values.get_ref<ordered::object_t&>();
+        rows.reserve(engine_->prefs().All().size());
+        for (auto& [k, v] : engine_->prefs().All()) rows.emplace_back(k, PrefJson(v));
+        return Emit("prefs", {{"values", std::move(values)}});
       }
     }
   }

@@ -2,9 +2,14 @@
 // that paths with spaces can be quoted) and JSON values.
 #include "app/sim_script.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
+
+#include "platform/reflect/json_read.h"
 
 namespace hp::sim {
 namespace {
@@ -49,13 +54,13 @@ bool ReadJson(const std::string& s, std::size_t& i, nlohmann::json& out, std::st
   } else {
     while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
   }
-  try {
-    out = nlohmann::json::parse(s.substr(start, i - start));
-    return true;
-  } catch (const std::exception&) {
-    error = "not a valid value: " + s.substr(start, i - start);
+  if (JsonReadError e = hp::ReadJson(std::string_view(s).substr(start, i - start), out)) {
+    // A value can be a whole line long; the start of it is enough to find it by.
+    error = "not a valid value: " + s.substr(start, std::min<std::size_t>(i - start, 60)) + (i - start > 60 ? "..." : "");
+    if (e.message.find("nest deeper") != std::string::npos) error += " (" + e.message + ")";
     return false;
   }
+  return true;
 }
 
 bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& error) {
@@ -82,11 +87,7 @@ bool Tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
       std::size_t start = i;
       while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
       t.text = line.substr(start, i - start);
-      try {
-        t.json = nlohmann::json::parse(t.text);
-        t.isJson = true;
-      } catch (const std::exception&) {
-      }
+      t.isJson = !hp::ReadJson(t.text, t.json);
     }
     tokens.push_back(std::move(t));
   }
@@ -99,6 +100,29 @@ bool Number(const Token& t, double& out) {
   return true;
 }
 
+}  // namespace
+
+namespace {
+// Beyond this a count of frames no longer fits an integer, nor a pixel or an offset a float.
+constexpr double kSimLargestNumber = 1e9;
+
+bool SimOffsetFits(const nlohmann::json& v) {
+  if (!v.is_array() || v.size() != 3) return false;
+  for (const auto& x : v)
+    if (!x.is_number() || !(std::fabs(x.get<double>()) <= kSimLargestNumber)) return false;
+  return true;
+}
+
+// After the field, a member may go on with ".sub" and "[N]" parts; N is written in digits.
+bool ValidMemberPath(const std::string& member) {
+  for (std::size_t i = member.find('['); i != std::string::npos; i = member.find('[', i + 1)) {
+    std::size_t close = member.find(']', i);
+    if (close == std::string::npos || close == i + 1 || close - i - 1 > 9) return false;
+    for (std::size_t k = i + 1; k < close; ++k)
+      if (!std::isdigit(static_cast<unsigned char>(member[k]))) return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool SplitTargetMember(const std::string& token, std::string& target, std::string& member) {
@@ -121,6 +145,9 @@ Script ParseScript(std::istream& in) {
   while (std::getline(in, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Names in a script are matched against the game's, which are UTF-8; a line with other
+    // bytes cannot mean anything and is refused before the run starts.
+    if (!IsValidUtf8(line)) return fail("the line is not UTF-8 text");
     std::vector<Token> tok;
     std::string error;
     if (!Tokenize(line, tok, error)) return fail(error);
@@ -142,6 +169,10 @@ Script ParseScript(std::istream& in) {
         double d;
         if (!Number(tok[k], d)) {
           error = "expected a number, found " + tok[k].text;
+          return false;
+        }
+        if (!(std::fabs(d) <= kSimLargestNumber)) {
+          error = "a number in a step is at most 1e9 in size, found " + tok[k].text;
           return false;
         }
         step.numbers.push_back(d);
@@ -198,6 +229,12 @@ Script ParseScript(std::istream& in) {
       ok = want(3, "prefs-set \"KEY\" VALUE") && quoted(tok[1], step.target);
       if (ok && !(tok[2].isJson && (tok[2].json.is_number_integer() || tok[2].json.is_string())))
         ok = false, error = "a preference value is an integer or a string in double quotes";
+      // The store holds ints; a larger number would be saved as some other one.
+      if (ok && tok[2].json.is_number_integer() &&
+          (tok[2].json.is_number_unsigned() ? tok[2].json.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)
+                                            : tok[2].json.get<std::int64_t>() < INT_MIN))
+        ok = false, error = "a preference integer is from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX) +
+                            ", found " + tok[2].text;
       if (ok) step.value = tok[2].json;
     } else if (verb == "tap") {
       step.kind = StepKind::Tap;
@@ -212,13 +249,38 @@ Script ParseScript(std::istream& in) {
       if (ok) step.target = tok[1].text;
       if (ok && n == 3) {
         const auto& v = tok[2].json;
-        ok = tok[2].isJson && v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number();
+        ok = tok[2].isJson && SimOffsetFits(v);
         if (!ok) error = "the offset is a list of three numbers, [DX, DY, DZ]";
         else step.value = v;
       }
     } else if (verb == "drag") {
       step.kind = StepKind::Drag;
       ok = want(6, "drag X0 Y0 X1 Y1 SECONDS") && numbers(1);
+    } else if (verb == "drag-piece") {
+      step.kind = StepKind::DragPiece;
+      ok = want(4, "drag-piece TARGET DISTANCE SECONDS") && numbers(2);
+      if (ok) step.target = tok[1].text;
+      if (ok && step.numbers[1] < 0) ok = false, error = "a drag takes seconds from 0";
+    } else if (verb == "drag-object") {
+      step.kind = StepKind::DragObject;
+      ok = want(4, "drag-object TARGET [DX, DY, DZ] SECONDS") && numbers(3);
+      if (ok) {
+        step.target = tok[1].text;
+        const auto& v = tok[2].json;
+        ok = tok[2].isJson && SimOffsetFits(v);
+        if (!ok) error = "the offset is a list of three numbers, [DX, DY, DZ]";
+        else step.value = v;
+      }
+      if (ok && step.numbers[0] < 0) ok = false, error = "a drag takes seconds from 0";
+    } else if (verb == "swipe") {
+      step.kind = StepKind::Swipe;
+      ok = want(4, "swipe left|right|up|down FRACTION SECONDS") && numbers(2);
+      if (ok) {
+        step.target = tok[1].text;
+        if (step.target != "left" && step.target != "right" && step.target != "up" && step.target != "down")
+          ok = false, error = "a swipe goes left, right, up or down, not " + step.target;
+      }
+      if (ok && step.numbers[1] < 0) ok = false, error = "a swipe takes seconds from 0";
     } else if (verb == "press") {
       step.kind = StepKind::Press;
       ok = want(2, "press TARGET");
@@ -265,6 +327,7 @@ Script ParseScript(std::istream& in) {
       } else {
         step.kind = StepKind::ExpectField;
         ok = (n == 3 || n == 4) ? targetMember(tok[1]) : (error = "usage: expect TARGET.field VALUE [~TOLERANCE]", false);
+        if (ok && !ValidMemberPath(step.member)) ok = false, error = "an index is written [N] with N in digits, in " + tok[1].text;
         if (ok && !tok[2].isJson) ok = false, error = "not a valid value: " + tok[2].text;
         if (ok) step.value = tok[2].json;
         if (ok && n == 4) {

@@ -11,7 +11,7 @@
 namespace hp::sim {
 
 enum class StepKind {
-  Frames, Wait, Load, Set, Call, PrefsSet, Tap, TapObject, Drag, Press, Key, Where,
+  Frames, Wait, Load, Set, Call, PrefsSet, Tap, TapObject, Drag, DragPiece, DragObject, Swipe, Press, Key, Where,
   ExpectPrefs, ExpectField, ExpectActive, ExpectScene, ExpectEvent, DumpPrefs, AdSkip
 };
 

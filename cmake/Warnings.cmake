@@ -8,6 +8,12 @@ if(HEARTPATH_SANITIZE)
   target_compile_options(heartpath_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(heartpath_flags INTERFACE -fsanitize=address,undefined)
 endif()
+# libFuzzer builds: every library is instrumented for coverage and runs under the sanitizers;
+# only the fuzz targets themselves link the fuzzer's main.
+if(HEARTPATH_LIBFUZZER)
+  target_compile_options(heartpath_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(heartpath_flags INTERFACE -fsanitize=address,undefined)
+endif()
 
 # The heavy headers every class description pulls in, compiled once per target.
 function(heartpath_precompile target)

@@ -8,8 +8,10 @@
 #include "game/tutorial/tutorial_script.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/render/components.h"
 
 namespace hp {
 
@@ -42,7 +44,15 @@ void GameplayCameraController::Start() {
     }
   }
   if (!level) return;
-  if (level->parentCams) level->parentCams->SetActive(true);
+  if (level->parentCams) {
+    level->parentCams->SetActive(true);
+    // Only the main camera draws, placed by the brain: a plain Camera in the group, switched on by
+    // a volume, would leave the view as it was. Say so rather than ship a switch that does nothing.
+    for (Camera* cam : level->parentCams->GetComponentsInChildren<Camera>(true))
+      if (!cam->gameObject().CompareTag("MainCamera"))
+        Log::Warning("level " + std::to_string(level_) + ": " + cam->gameObject().Path() +
+                     " is a Camera, which never shows; a VirtualCamera of a higher priority takes the view");
+  }
   Invoke("DeactivateOverviewCam", level->overviewCameraDeactivationTime, [this] { DeactivateOverviewCam(); });
 }
 

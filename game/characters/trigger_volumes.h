@@ -12,8 +12,8 @@
 namespace hp {
 
 // The goal. Any collider that comes in starts the ending: 5 s later the hero and his partner get
-// "Kiss", 5 s after that the level is complete. Each entry starts one more ending; a second one
-// completes the level again, as a repeated completion.
+// "Kiss", 5 s after that the level is complete. One ending per play: walking out and back in
+// (before or after the completion) fires onCharacterEnter again but starts no second ending.
 class TriggerGenericScript : public Behaviour {
  public:
   CallbackList onCharacterEnter;
@@ -36,6 +36,9 @@ class TriggerGenericScript : public Behaviour {
     c.Field("player", &TriggerGenericScript::player);
     c.Field("girl", &TriggerGenericScript::girl);
   }
+
+ private:
+  bool endingStarted_ = false;
 };
 
 // Fires its lists as the hero comes in and goes out (the scene switches cameras with them). It

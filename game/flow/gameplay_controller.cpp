@@ -11,6 +11,7 @@
 #include "game/tutorial/tutorial_script.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/prefs/pref_counters.h"
 
 namespace hp {
 
@@ -97,7 +98,7 @@ void GameplayController::LevelComplete() {
   totalTime = endTime - startTime;
   LevelCompleteAnalytics();
   StartRoutine(ShowLevelComplete());
-  prefs.SetInt(keys::kCoins, prefs.GetInt(keys::kCoins) + 10);
+  AddToCounter(prefs, keys::kCoins, 10);
 }
 
 Routine GameplayController::ShowLevelComplete() {

@@ -13,6 +13,7 @@
 #include "platform/core/engine.h"
 #include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
+#include "platform/prefs/pref_counters.h"
 #include "platform/scene/world.h"
 #include "platform/ui/widgets.h"
 
@@ -91,8 +92,7 @@ void PlayerInventoryScript::UpdateInventory() {
 
 void PlayerInventoryScript::PurchaseItem(const std::string& itemName) {
   if (const KindStock* s = StockOf(itemName)) {
-    const std::string key = items::CountKey(itemName);
-    Prefs().SetInt(key, Prefs().GetInt(key) + s->pack);
+    AddToCounter(Prefs(), items::CountKey(itemName), s->pack);
     if (ShopScript* shop = ShopScript::instance.get(); shop && shop->quantityPurchasedText)
       shop->quantityPurchasedText->text = s->packText;
     for (int n = 0; n < s->pack; ++n) availableItems.push_back(itemName);

@@ -91,7 +91,10 @@ void RequiredItemScript::ShakeRequiredItem() {
 void RequiredItemScript::OnTriggerExit(Collider& other) {
   GameObject& hero = other.gameObject();
   if (!hero.CompareTag("Player")) return;
-  if (auto* inventory = hero.GetComponent<PlayerInventoryScript>()) inventory->currentTrigger = nullptr;
+  // The hand-over switches this volume off, which reads as the hero leaving it; the inventory
+  // keeps naming the satisfied character so that the swap of places can still find him.
+  if (auto* inventory = hero.GetComponent<PlayerInventoryScript>(); inventory && !itemGiven)
+    inventory->currentTrigger = nullptr;
   onPlayerExit.Invoke();
   playerInBound = false;
   if (!itemGiven) StartRoutine("PopBubble", PopBubble());

@@ -8,6 +8,8 @@
 #include "game/services/sound_manager.h"
 #include "game/services/vorlan_ads_manager.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/prefs/pref_counters.h"
 #include "platform/scene/world.h"
 
 namespace hp {
@@ -29,7 +31,7 @@ bool IsCreditable(int amount) {
 
 bool CreditCoins(int amount) {
   if (!IsCreditable(amount)) return false;
-  Prefs().SetInt(keys::kCoins, Prefs().GetInt(keys::kCoins) + amount);
+  AddToCounter(Prefs(), keys::kCoins, amount);
   return true;
 }
 
@@ -40,6 +42,12 @@ namespace {
 void ShopShowCoinCredit(Text* quantity, Image* picture, const UiSpriteName& coin, int amount) {
   if (quantity) quantity->text = "+" + std::to_string(amount);
   if (picture) picture->sprite = coin;
+}
+
+bool ShopSellsPacksOf(const std::string& kind) {
+  for (const char* k : items::kKinds)
+    if (kind == k) return true;
+  return false;
 }
 
 void ShopSetActiveIfSet(const Ref<GameObject>& go, bool on) {
@@ -55,6 +63,13 @@ void ShopScript::OnCreate() {
 }
 
 void ShopScript::PurchaseItemWithCoins(const std::string& itemToPurchase) {
+  // The counts live on the hero's inventory: without it (before he has spawned) or for a kind
+  // it does not stock, the pack could not be delivered, so nothing is taken for it.
+  PlayerInventoryScript* inventory = PlayerInventoryScript::instance.get();
+  if (!inventory || !ShopSellsPacksOf(itemToPurchase)) {
+    Log::Warning("Shop: no inventory to put a pack of \"" + itemToPurchase + "\" in; nothing was bought");
+    return;
+  }
   const int balance = Prefs().GetInt(keys::kCoins);
   if (balance < shop::kPackPrice) {
     ShopSetActiveIfSet(itemsPurchasePanel, false);
@@ -63,7 +78,7 @@ void ShopScript::PurchaseItemWithCoins(const std::string& itemToPurchase) {
   }
   Prefs().SetInt(keys::kCoins, balance - shop::kPackPrice);
   if (currentCoinsText) currentCoinsText->text = std::to_string(balance - shop::kPackPrice);
-  if (PlayerInventoryScript* inventory = PlayerInventoryScript::instance.get()) inventory->PurchaseItem(itemToPurchase);
+  inventory->PurchaseItem(itemToPurchase);
   if (Image* picture = purchasedItemImage.get()) {
     // A bone pack keeps whatever picture the box showed last.
     if (itemToPurchase == items::kBurger) picture->sprite = burger;

@@ -119,6 +119,9 @@ Material* ObjectDragScript::GlowMaterial() {
 }
 
 void ObjectDragScript::OnPointerDown() {
+  LeaveIfHeroWalkedOff();
+  // Held, the piece is ground wherever it is; where it comes to rest decides again.
+  SetGround(true);
   startPos = transform().position();
   TakeGrip(startPos, dist, posX, posY, posZ);
   if (Rigidbody* body = rb.get()) body->drag = dragStart;
@@ -181,7 +184,40 @@ void ObjectDragScript::OnPointerUp() {
       minLerp = false;
     }
   }
+  // Let go between its stops, the piece stays there but bridges nothing: half slid it would still
+  // touch the tiles at both of its ends and join them.
+  SetGround(snap || InCaptureZone(p));
+  LeaveIfHeroWalkedOff();
   Invoke("ActivateClicks", kClicksBackAfter);
+}
+
+bool ObjectDragScript::InCaptureZone(const glm::vec3& p) const {
+  const int axis = alongX ? 0 : alongY ? 1 : 2;
+  const float v = p[axis];
+  auto near = [&](float stop) { return std::abs(v - stop) <= xThreshold; };
+  return near(minVal) || near(maxVal) || (axis == 1 && hasMidVal && near(midVal));
+}
+
+void ObjectDragScript::SetGround(bool ground) {
+  NavMeshModifier* modifier = offGround_.get();
+  if (!modifier) {
+    if (ground) return;
+    modifier = gameObject().AddComponent<NavMeshModifier>();
+    modifier->ignoreFromBuild = true;
+    offGround_ = modifier;
+  }
+  modifier->SetEnabled(!ground);
+}
+
+// A hero who walked off while the piece kept him aboard gets off now, unless he has boarded
+// another piece since (then he is its child, not ours).
+void ObjectDragScript::LeaveIfHeroWalkedOff() {
+  if (!heroWalkedOff_) return;
+  heroWalkedOff_ = false;
+  PlayerController* hero = HeroByTag(gameObject().world());
+  if (!hero || hero->gameObject().parent() != &gameObject()) return;
+  hero->playerIn = false;
+  hero->gameObject().SetParent(nullptr, true);
 }
 
 void ObjectDragScript::Update() {
@@ -253,15 +289,20 @@ void ObjectDragScript::OnTriggerEnter(Collider& other) {
   GameObject& entering = other.gameObject();
   if (!entering.CompareTag(kPlayerTag)) return;
   if (PlayerController* hero = HeroByTag(gameObject().world())) hero->playerIn = true;
+  heroWalkedOff_ = false;
   // A child rides along wherever the piece goes.
   entering.SetParent(&gameObject(), true);
 }
 
 void ObjectDragScript::OnTriggerExit(Collider& other) {
-  // While the finger holds the piece the hero stays on board, whatever the volume says.
-  if (!activeHai) return;
   GameObject& leaving = other.gameObject();
   if (!leaving.CompareTag(kPlayerTag)) return;
+  // While the finger holds the piece the hero stays on board, whatever the volume says; but he is
+  // not carried off the ground he walked to by the next slide.
+  if (!activeHai) {
+    heroWalkedOff_ = true;
+    return;
+  }
   if (PlayerController* hero = HeroByTag(gameObject().world())) hero->playerIn = false;
   leaving.SetParent(nullptr, true);
 }

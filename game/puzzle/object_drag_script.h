@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <string>
 
+#include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/scene/object.h"
@@ -91,12 +92,21 @@ class ObjectDragScript : public Behaviour {
   Material* GlowMaterial();
   void WarnOnce(const std::string& what);
 
+  bool InCaptureZone(const glm::vec3& p) const;
+  void SetGround(bool ground);
+  void LeaveIfHeroWalkedOff();
+
   glm::vec3 dist{0.f};
   glm::vec3 startPos{0.f};
   Ref<Rigidbody> rb;
   float posX = 0.f, posZ = 0.f, posY = 0.f;
   glm::vec3 lastPos{0.f};
   bool warned_ = false;
+  // The hero's volume reported him gone while he was kept on board (a finger held the piece, or
+  // none had let go of it yet): he leaves at the next press or release.
+  bool heroWalkedOff_ = false;
+  // Switched on while the piece rests outside its capture zones, where it joins no way.
+  Ref<NavMeshModifier> offGround_;
 };
 
 class TestingDrag : public Behaviour {

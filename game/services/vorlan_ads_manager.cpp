@@ -2,6 +2,8 @@
 #include "game/services/vorlan_ads_manager.h"
 
 #include "game/items/shop_script.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "platform/services/services.h"
@@ -157,6 +159,8 @@ void VorlanAdsManager::HandleUserEarnedReward(const AdReward& /*reward*/) {
   } else if (ShopGeneralScript* shop = ShopGeneralScript::instance.get()) {
     shop->PurchaseCoins(shop::kRewardedVideoCoins);
   }
+  // Saved now rather than at the end of the frame, so that a crash in this frame keeps them.
+  if (!Prefs().Commit()) Log::Error("Ads: the rewarded video's coins could not be saved yet; will retry at the end of the frame");
 }
 
 void VorlanAdsManager::HandleRewardedAdClosed() {

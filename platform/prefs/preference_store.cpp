@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/core/side_files.h"
 
 namespace hp {
 
@@ -96,73 +97,22 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 }
 
 // Why opening failed. `damaged` says whether the file itself is at fault, in which case it is
-// moved aside; otherwise (locked by someone else, out of memory or disk) moving it would throw
-// good progress away for a passing problem.
+// moved aside. Only the file's own contents say that: every other failure (locked by someone
+// else, out of memory, a full disk, which SQLite often reports as an I/O error, a file we may
+// not write) is passing or outside the file, and moving it would throw good progress away.
 struct OpenFailure {
   int code = SQLITE_OK;
   std::string reason;
   bool damaged() const {
     switch (code & 0xff) {
-      case SQLITE_BUSY:
-      case SQLITE_LOCKED:
-      case SQLITE_NOMEM:
-      case SQLITE_FULL:
-        return false;
-      default:
+      case SQLITE_CORRUPT:
+      case SQLITE_NOTADB:
         return true;
+      default:
+        return false;
     }
   }
 };
-
-std::string UtcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-  return text;
-}
-
-// SQLite keeps part of a database in files beside it. They travel with the main file: a
-// leftover -wal or -journal next to a fresh store would be replayed into it.
-constexpr const char* kSiblingSuffixes[] = {"-wal", "-shm", "-journal"};
-
-bool AnyExists(const std::filesystem::path& base) {
-  std::error_code ec;
-  if (std::filesystem::symlink_status(base, ec).type() != std::filesystem::file_type::not_found)
-    return true;
-  for (const char* suffix : kSiblingSuffixes) {
-    std::filesystem::path sibling = base.string() + suffix;
-    if (std::filesystem::symlink_status(sibling, ec).type() != std::filesystem::file_type::not_found)
-      return true;
-  }
-  return false;
-}
-
-// Renames the file and its siblings to "<name>.corrupt-YYYYMMDD-HHMMSS[-N]"; returns the new
-// name of the main file, or an empty path when it could not be moved.
-std::filesystem::path MoveAside(const std::filesystem::path& file, std::string* error) {
-  const std::string base = file.string() + ".corrupt-" + UtcStamp();
-  std::filesystem::path target = base;
-  for (int n = 1; AnyExists(target); ++n) target = base + "-" + std::to_string(n);
-
-  std::error_code ec;
-  std::filesystem::rename(file, target, ec);
-  if (ec) {
-    *error = "cannot rename " + file.string() + " to " + target.string() + ": " + ec.message();
-    return {};
-  }
-  for (const char* suffix : kSiblingSuffixes) {
-    std::filesystem::path from = file.string() + suffix;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(from, ec))) continue;
-    std::filesystem::rename(from, target.string() + suffix, ec);
-    if (ec) {
-      *error = "cannot rename " + from.string() + ": " + ec.message();
-      return {};
-    }
-  }
-  return target;
-}
 
 }  // namespace
 
@@ -173,6 +123,8 @@ struct SqlitePreferenceStore::Db {
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* upsertInt = nullptr;
   sqlite3_stmt* upsertText = nullptr;
+  // The file could only be read: its values are loaded, the run's changes stay in memory.
+  bool readOnly = false;
 
   Db() = default;
   Db(const Db&) = delete;
@@ -211,6 +163,7 @@ struct SqlitePreferenceStore::Db {
   bool CheckIntegrity(OpenFailure* failure);
   bool CheckShape(bool* empty, OpenFailure* failure);
   bool LoadRows(std::map<std::string, PrefValue>* values, OpenFailure* failure);
+  int Write(const std::map<std::string, PrefValue>& changes, std::string* error);
 
   // Steps a prepared statement to the end and resets it, so it can be stepped again.
   int Step(sqlite3_stmt* stmt) {
@@ -304,7 +257,8 @@ bool SqlitePreferenceStore::Db::LoadRows(std::map<std::string, PrefValue>* value
 std::unique_ptr<SqlitePreferenceStore::Db> SqlitePreferenceStore::Db::Open(
     const std::filesystem::path& file, std::map<std::string, PrefValue>* values, OpenFailure* failure) {
   auto db = std::make_unique<Db>();
-  int rc = sqlite3_open_v2(file.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                           nullptr);
   if (rc != SQLITE_OK) {
     *failure = {rc, db->Error()};
     return nullptr;
@@ -313,14 +267,18 @@ std::unique_ptr<SqlitePreferenceStore::Db> SqlitePreferenceStore::Db::Open(
   // it: a file we move aside keeps exactly the bytes it had.
   sqlite3_db_config(db->handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(db->handle, kBusyTimeoutMs);
-  if (sqlite3_db_readonly(db->handle, "main") == 1) {
-    *failure = {SQLITE_READONLY, "file is read-only"};
-    return nullptr;
-  }
-
   // Checks run before anything is written, for the same reason.
   bool empty = false;
   if (!db->CheckIntegrity(failure) || !db->CheckShape(&empty, failure)) return nullptr;
+
+  // Read-only is not damage: what the file holds is read and the file is left as it is.
+  if (sqlite3_db_readonly(db->handle, "main") == 1) {
+    if (!empty && !db->LoadRows(values, failure)) return nullptr;
+    sqlite3_close(db->handle);
+    db->handle = nullptr;
+    db->readOnly = true;
+    return db;
+  }
 
   // WAL with FULL sync: a commit is on disk when Commit() returns, and a crash in the middle
   // of one leaves the previous commit intact.
@@ -352,18 +310,40 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::fi
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
 
+  // A link planted in the data folder would have the game write wherever it points.
+  if (std::string link; DatabaseHasSymlink(file, &link)) {
+    Log::Error("Preferences: " + link + " is a symbolic link; refusing to use it, progress of this run stays in memory");
+    return nullptr;
+  }
+  // A log whose database has gone (moved aside by a run that was killed half way) would be
+  // deleted by SQLite when it creates the new file; it is kept with the other moved files.
+  if (DatabaseSideFilesOrphaned(file)) {
+    std::string moveError;
+    const std::filesystem::path moved = MoveDatabaseAside(file, &moveError);
+    if (moved.empty()) {
+      Log::Error("Preferences: side files of " + file.string() + " lie without it and could not be moved: " + moveError);
+      return nullptr;
+    }
+    Log::Warning("Preferences: side files of " + file.string() + " lay without it; moved them beside " + moved.string());
+  }
+
   OpenFailure failure;
   store->db_ = Db::Open(file, &store->values_, &failure);
-  if (store->db_) return store;
+  if (store->db_) {
+    if (store->db_->readOnly)
+      Log::Error("Preferences: " + file.string() + " is read-only; its progress is read, but this run's changes are kept in memory only");
+    return store;
+  }
 
   const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, ec));
   if (!exists || !failure.damaged()) {
-    Log::Error("Preferences: cannot open " + file.string() + ": " + failure.reason);
+    Log::Error("Preferences: cannot open " + file.string() + ": " + failure.reason +
+               "; the file is kept and tried again at the next start");
     return nullptr;
   }
 
   std::string moveError;
-  std::filesystem::path moved = MoveAside(file, &moveError);
+  std::filesystem::path moved = MoveDatabaseAside(file, &moveError);
   if (moved.empty()) {
     Log::Error("Preferences: " + file.string() + " is unusable (" + failure.reason +
                ") and could not be moved aside: " + moveError);
@@ -374,6 +354,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::fi
 
   store->values_.clear();
   store->db_ = Db::Open(file, &store->values_, &failure);
+  if (store->db_ && store->db_->readOnly) store->db_.reset();
   if (!store->db_) {
     Log::Error("Preferences: cannot create a fresh store at " + file.string() + ": " + failure.reason);
     return nullptr;
@@ -383,39 +364,77 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::fi
 
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
 
-bool SqlitePreferenceStore::Persist(const std::map<std::string, PrefValue>& changes) {
-  if (!db_) return false;
-  Db& db = *db_;
-
-  int rc = db.Step(db.begin);
+// One transaction with every change; SQLITE_DONE, or the failing code with `error` set and the
+// transaction rolled back.
+int SqlitePreferenceStore::Db::Write(const std::map<std::string, PrefValue>& changes, std::string* error) {
+  int rc = Step(begin);
   if (rc != SQLITE_DONE) {
-    Log::Error("Preferences: cannot start a write to " + path_.string() + ": " + db.Error());
-    return false;
+    *error = "cannot start a write: " + Error();
+    return rc;
   }
   for (const auto& [key, value] : changes) {
     sqlite3_stmt* stmt;
     if (const int* number = std::get_if<int>(&value)) {
-      stmt = db.upsertInt;
+      stmt = upsertInt;
       rc = sqlite3_bind_int(stmt, 2, *number);
     } else {
       const std::string& text = std::get<std::string>(value);
-      stmt = db.upsertText;
+      stmt = upsertText;
       rc = sqlite3_bind_text64(stmt, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     if (rc == SQLITE_OK) rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc == SQLITE_OK) rc = db.Step(stmt);
+    if (rc == SQLITE_OK) rc = Step(stmt);
     else sqlite3_clear_bindings(stmt);
     if (rc != SQLITE_DONE) break;
   }
-  if (rc == SQLITE_DONE) rc = db.Step(db.commit);
-  if (rc == SQLITE_DONE) return true;
-
-  const std::string error = db.Error();
+  if (rc == SQLITE_DONE) rc = Step(commit);
+  if (rc == SQLITE_DONE) return rc;
+  *error = Error();
   // A failed COMMIT can leave the transaction open (e.g. busy); a failed statement always does.
-  if (!sqlite3_get_autocommit(db.handle)) db.Step(db.rollback);
-  Log::Error("Preferences: writing " + std::to_string(changes.size()) + " change(s) to " + path_.string() +
-             " failed: " + error);
-  return false;
+  if (!sqlite3_get_autocommit(handle)) Step(rollback);
+  return rc;
+}
+
+bool SqlitePreferenceStore::Persist(const std::map<std::string, PrefValue>& changes) {
+  if (!db_) return false;
+  if (db_->readOnly) return true;  // said once at open: this run's changes live in memory
+
+  std::string error;
+  const int rc = db_->Write(changes, &error);
+  if (rc == SQLITE_DONE) return true;
+  const bool damaged = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+  if (!damaged) {
+    Log::Error("Preferences: writing " + std::to_string(changes.size()) + " change(s) to " + path_.string() +
+               " failed: " + error);
+    return false;
+  }
+
+  // Damage the check at open did not see, found by a write. Retrying would fail at every
+  // frame for the rest of the run; the file goes aside like one that failed its check, and
+  // everything this run knows (what was read from it and every change since) goes into a
+  // fresh store, so nothing the player has is lost.
+  sqlite3_db_config(db_->handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  db_.reset();
+  std::string moveError;
+  const std::filesystem::path moved = MoveDatabaseAside(path_, &moveError);
+  if (moved.empty()) {
+    Log::Error("Preferences: " + path_.string() + " is damaged (" + error + ") and could not be moved aside: " +
+               moveError + "; progress of this run stays in memory");
+    return false;
+  }
+  std::map<std::string, PrefValue> ignored;
+  OpenFailure failure;
+  db_ = Db::Open(path_, &ignored, &failure);
+  std::string again;
+  if (!db_ || db_->readOnly || db_->Write(values_, &again) != SQLITE_DONE) {
+    Log::Error("Preferences: " + path_.string() + " was damaged (" + error + ") and moved to " + moved.string() +
+               "; a fresh store could not be written (" + (db_ ? again : failure.reason) + ")");
+    db_.reset();
+    return false;
+  }
+  Log::Warning("Preferences: " + path_.string() + " turned out damaged at a write (" + error + "); moved it to " +
+               moved.string() + " and saved all " + std::to_string(values_.size()) + " value(s) in a fresh store");
+  return true;
 }
 
 }  // namespace hp

@@ -54,8 +54,12 @@ class MemoryPreferenceStore final : public PreferenceStore {
   }
 };
 
-// SQLite file in the data folder. A file that cannot be opened or fails its integrity check is
-// moved aside (name + ".corrupt-YYYYMMDD-HHMMSS"), the fact is logged, and a fresh store begins.
+// SQLite file in the data folder. Only a file that fails its integrity check (or is not a
+// preference store) is moved aside (name + ".corrupt-YYYYMMDD-HHMMSS", its -wal and -shm first),
+// the fact is logged, and a fresh store begins. A file that cannot be used for a passing reason
+// (busy, disk full, an I/O error) is left alone and Open gives null: the run keeps its progress
+// in memory and the file is tried again at the next start. A read-only file is read, kept, and
+// the run's changes stay in memory. A symbolic link in place of the file is refused.
 class SqlitePreferenceStore final : public PreferenceStore {
  public:
   static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file);

@@ -13,8 +13,12 @@ bool ArgMatches(ArgKind kind, const Json& arg) {
   switch (kind) {
     case ArgKind::None: return arg.is_null();
     case ArgKind::Bool: return arg.is_boolean();
-    case ArgKind::Int: return arg.is_number_integer();
-    case ArgKind::Float: return arg.is_number();
+    // In range too: the call converts the value, and out of range that is no number at all.
+    case ArgKind::Int:
+      return arg.is_number_integer() && (arg.is_number_unsigned() ? arg.get<std::uint64_t>() <= INT_MAX
+                                                                  : arg.get<std::int64_t>() >= INT_MIN &&
+                                                                        arg.get<std::int64_t>() <= INT_MAX);
+    case ArgKind::Float: return arg.is_number() && FitsFloat(arg);
     case ArgKind::String: return arg.is_string();
   }
   return false;
@@ -116,6 +120,10 @@ void Codec<CallbackList>::Decode(const Json& j, CallbackList& v, DecodeContext& 
       continue;
     }
     entry.operation = e["operation"].get<std::string>();
+    if (e.contains("component") && !e["component"].is_string()) {
+      sub.Error("\"component\" must be a string");
+      continue;
+    }
     entry.component = e.value("component", std::string("GameObject"));
     entry.arg = e.contains("arg") ? e["arg"] : Json();
     Codec<Ref<GameObject>>::Decode(e["target"], entry.target, sub);

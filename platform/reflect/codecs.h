@@ -1,6 +1,10 @@
 // How each kind of field value is read from and written to scene JSON. Included by
 // type_registry.h; include that instead.
 #pragma once
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +28,12 @@ Component* FindComponentForRef(GameObject* go, const std::string& typeName, cons
 void SplitRefPath(const std::string& text, std::string& path, std::string& typeName);
 GameObject* OwnerOf(const Component* c);
 
+// A JSON number that a float holds without turning into infinity.
+inline bool FitsFloat(const Json& j) {
+  const double d = j.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
 template <>
 struct Codec<bool> {
   static const char* Name() { return "bool"; }
@@ -38,6 +48,11 @@ struct Codec<int> {
   static const char* Name() { return "int"; }
   static void Decode(const Json& j, int& v, DecodeContext& ctx) {
     if (!j.is_number_integer()) return ctx.Error("expected an integer, found " + j.dump());
+    // Read wide first: get<int>() would silently wrap 2e10 into some other number.
+    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)
+                               : (j.get<std::int64_t>() < INT_MIN || j.get<std::int64_t>() > INT_MAX))
+      return ctx.Error("the integer " + j.dump() + " is out of range (" + std::to_string(INT_MIN) + " to " +
+                       std::to_string(INT_MAX) + ")");
     v = j.get<int>();
   }
   static Json Encode(const int& v) { return v; }
@@ -47,6 +62,7 @@ struct Codec<float> {
   static const char* Name() { return "float"; }
   static void Decode(const Json& j, float& v, DecodeContext& ctx) {
     if (!j.is_number()) return ctx.Error("expected a number, found " + j.dump());
+    if (!FitsFloat(j)) return ctx.Error("the number " + j.dump() + " is out of range for a float");
     v = j.get<float>();
   }
   static Json Encode(const float& v) { return v; }
@@ -70,6 +86,10 @@ inline bool DecodeFloats(const Json& j, float* out, DecodeContext& ctx, const ch
   for (int i = 0; i < N; ++i) {
     if (!j[i].is_number()) {
       ctx.Error(std::string("expected ") + what + ", found " + j.dump());
+      return false;
+    }
+    if (!FitsFloat(j[i])) {
+      ctx.Error("the number " + j[i].dump() + " is out of range for a float");
       return false;
     }
     out[i] = j[i].get<float>();
@@ -112,7 +132,11 @@ struct Codec<glm::quat> {
 
 template <class E>
 struct Codec<std::vector<E>> {
-  static std::string NameString() { return std::string("list of ") + Codec<E>::Name(); }
+  static std::string NameString() {
+    std::string n = "list of ";
+    n += Codec<E>::Name();
+    return n;
+  }
   static const char* Name() {
     static const std::string n = NameString();
     return n.c_str();
@@ -142,7 +166,11 @@ struct Codec<std::vector<E>> {
 // Maps from names to values: a JSON object.
 template <class V>
 struct Codec<std::map<std::string, V>> {
-  static std::string NameString() { return std::string("map of ") + Codec<V>::Name(); }
+  static std::string NameString() {
+    std::string n = "map of ";
+    n += Codec<V>::Name();
+    return n;
+  }
   static const char* Name() {
     static const std::string n = NameString();
     return n.c_str();

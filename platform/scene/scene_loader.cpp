@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/reflect/json_read.h"
 #include "platform/scene/world.h"
 
 namespace hp {
@@ -30,13 +31,46 @@ std::vector<std::string> SceneLoader::SceneNames() const {
 
 namespace {
 
+// Level numbers name files "level-NN.json" and index the per-level lists of a scene, which are
+// sized to the highest number: bounded, so that a typo cannot ask for gigabytes.
+constexpr int kMaxLevelNumber = 999;
+// How deep objects may hang below a root, prefabs included. Far more than any scene needs; past
+// it, building and naming objects (every path holds every parent's name) costs too much.
+constexpr int kMaxObjectDepth = 32;
+
+// Scene and prefab names become paths below the assets folder; they must not leave it.
+bool StaysInAssets(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos) return false;
+  fs::path p(name);
+  if (p.is_absolute() || p.has_root_name()) return false;
+  for (const auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+
+bool ValidLevelNumber(const Json& n) {
+  if (n.is_number_unsigned()) return n.get<std::uint64_t>() >= 1 && n.get<std::uint64_t>() <= kMaxLevelNumber;
+  if (n.is_number_integer()) return n.get<std::int64_t>() >= 1 && n.get<std::int64_t>() <= kMaxLevelNumber;
+  return false;
+}
+
+// The name an object description gives itself, for messages; never throws.
+std::string DescribedName(const Json& obj) {
+  if (obj.is_object()) {
+    auto it = obj.find("name");
+    if (it != obj.end() && it->is_string()) return it->get<std::string>();
+  }
+  return "?";
+}
+
 const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale",
                                            "components", "children", "prefab"};
 
 // Every file an object tree pulls in by "prefab".
 void CollectPrefabs(const Json& obj, std::vector<std::string>& out) {
   if (!obj.is_object()) return;
-  if (obj.contains("prefab") && obj["prefab"].is_string()) out.push_back(SceneLoader::PrefabFile(obj["prefab"].get<std::string>()));
+  if (obj.contains("prefab") && obj["prefab"].is_string() && StaysInAssets(obj["prefab"].get<std::string>()))
+    out.push_back(SceneLoader::PrefabFile(obj["prefab"].get<std::string>()));
   if (obj.contains("children") && obj["children"].is_array())
     for (auto& c : obj["children"]) CollectPrefabs(c, out);
 }
@@ -48,6 +82,13 @@ struct Reader {
   // Reads one file into parsed.files; false (with an issue) when it is missing or not JSON.
   bool Read(const std::string& rel, const std::string& wantedBy) {
     if (parsed.files.count(rel)) return true;
+    // A FIFO or a device in place of a file would block the reader or never end.
+    std::error_code ec;
+    const fs::file_status st = fs::status(assets / rel, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st)) {
+      parsed.issues.push_back({wantedBy, "", "", "cannot read " + rel + ": not a regular file"});
+      return false;
+    }
     std::ifstream in(assets / rel, std::ios::binary);
     if (!in) {
       parsed.issues.push_back({wantedBy, "", "", "cannot read " + rel});
@@ -55,12 +96,13 @@ struct Reader {
     }
     std::stringstream text;
     text << in.rdbuf();
-    try {
-      parsed.files[rel] = Json::parse(text.str());
-    } catch (const Json::parse_error& e) {
-      parsed.issues.push_back({rel, "", "", std::string("not valid JSON: ") + e.what()});
+    Json doc;
+    if (JsonReadError error = ReadJson(text.str(), doc)) {
+      parsed.issues.push_back(
+          {rel, "", "", "not valid JSON" + (error.where.empty() ? "" : " at " + error.where) + ": " + error.message});
       return false;
     }
+    parsed.files[rel] = std::move(doc);
     return true;
   }
 };
@@ -73,6 +115,10 @@ ParsedScene SceneLoader::Parse(const std::string& sceneName, const std::function
   Reader reader{assets_, parsed};
   std::deque<std::pair<std::string, std::string>> queue;  // file, wanted by
   std::string sceneFile = SceneFile(sceneName);
+  if (!StaysInAssets(sceneName)) {
+    parsed.issues.push_back({sceneFile, "", "", "a scene name may not leave the assets folder"});
+    return parsed;
+  }
   queue.push_back({sceneFile, sceneFile});
   std::size_t done = 0;
   while (!queue.empty()) {
@@ -87,7 +133,7 @@ ParsedScene SceneLoader::Parse(const std::string& sceneName, const std::function
           for (auto& o : doc["objects"]) CollectPrefabs(o, prefabs);
         if (doc.contains("levels") && doc["levels"].is_array())
           for (auto& n : doc["levels"])
-            if (n.is_number_integer()) queue.push_back({LevelFile(n.get<int>()), file});
+            if (ValidLevelNumber(n)) queue.push_back({LevelFile(n.get<int>()), file});
       } else if (file.rfind("levels/", 0) == 0) {
         if (doc.contains("root")) CollectPrefabs(doc["root"], prefabs);
       } else {
@@ -129,8 +175,9 @@ class Builder {
 
   // Builds one object description (and its children) under `parent`. `isRoot` makes it the
   // object that "./" paths in this description start from.
-  GameObject* BuildObject(const Json& obj, GameObject* parent, DecodeContext ctx, bool isRoot, int depth = 0) {
-    std::string where = (parent ? parent->Path() : std::string()) + "/" + obj.value("name", std::string("?"));
+  GameObject* BuildObject(const Json& obj, GameObject* parent, DecodeContext ctx, bool isRoot, int depth = 0,
+                          int height = 0) {
+    std::string where = (parent ? parent->Path() : std::string()) + "/" + DescribedName(obj);
     ctx.object = where;
     ctx.field.clear();
     if (!obj.is_object()) {
@@ -139,6 +186,10 @@ class Builder {
     }
     if (depth > 16) {
       ctx.Error("prefabs nest too deep (a prefab that contains itself?)");
+      return nullptr;
+    }
+    if (height >= kMaxObjectDepth) {
+      ctx.Error("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
       return nullptr;
     }
     for (auto it = obj.begin(); it != obj.end(); ++it)
@@ -150,6 +201,10 @@ class Builder {
         ctx.Sub("prefab").Error("the prefab must be named by a string");
         return nullptr;
       }
+      if (!StaysInAssets(obj["prefab"].get<std::string>())) {
+        ctx.Sub("prefab").Error("a prefab name may not leave the prefabs folder");
+        return nullptr;
+      }
       std::string file = SceneLoader::PrefabFile(obj["prefab"].get<std::string>());
       auto it = parsed_.files.find(file);
       if (it == parsed_.files.end()) {
@@ -158,7 +213,7 @@ class Builder {
           ctx.Sub("prefab").Error("no prefab file " + file);
         return nullptr;
       }
-      go = BuildObject(it->second, parent, Context(file, nullptr), true, depth + 1);
+      go = BuildObject(it->second, parent, Context(file, nullptr), true, depth + 1, height);
       if (!go) return nullptr;
       if (isRoot) ctx.base = go;
       ctx.object = go->Path();
@@ -193,13 +248,18 @@ class Builder {
       if (!kids.is_array())
         ctx.Sub("children").Error("expected a list of objects");
       else
-        for (const Json& k : kids) BuildObject(k, go, ctx, false, depth);
+        for (const Json& k : kids) BuildObject(k, go, ctx, false, depth, height + 1);
     }
     return go;
   }
 
   void ApplyHeader(GameObject& go, const Json& obj, DecodeContext& ctx, bool isOverride) {
-    if (isOverride && obj.contains("name") && obj["name"].is_string()) go.name = obj["name"].get<std::string>();
+    if (isOverride && obj.contains("name")) {
+      if (obj["name"].is_string())
+        go.name = obj["name"].get<std::string>();
+      else
+        ctx.Sub("name").Error("the name must be a string");
+    }
     if (obj.contains("tag")) {
       DecodeContext c = ctx.Sub("tag");
       Codec<std::string>::Decode(obj["tag"], go.tag, c);
@@ -220,9 +280,11 @@ class Builder {
     }
     if (obj.contains("scale")) {
       DecodeContext c = ctx.Sub("scale");
-      if (obj["scale"].is_number())
-        go.transform().localScale = glm::vec3(obj["scale"].get<float>());
-      else
+      if (obj["scale"].is_number()) {
+        float uniform = 1.f;
+        Codec<float>::Decode(obj["scale"], uniform, c);
+        go.transform().localScale = glm::vec3(uniform);
+      } else
         Codec<glm::vec3>::Decode(obj["scale"], go.transform().localScale, c);
     }
   }
@@ -270,8 +332,9 @@ class Builder {
     std::vector<Slot> slots;
     std::set<int> seen;
     for (const Json& n : doc["levels"]) {
-      if (!n.is_number_integer() || n.get<int>() < 1) {
-        sceneCtx.Sub("levels").Error("a level number is a whole number from 1, found " + n.dump());
+      if (!ValidLevelNumber(n)) {
+        sceneCtx.Sub("levels").Error("a level number is a whole number from 1 to " + std::to_string(kMaxLevelNumber) +
+                                     ", found " + n.dump());
         continue;
       }
       int level = n.get<int>();

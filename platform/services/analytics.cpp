@@ -28,6 +28,11 @@ LocalAnalytics::LocalAnalytics(std::filesystem::path file) : file_(std::move(fil
   if (file_.empty()) return;
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+  // A link planted in the data folder would have every event appended wherever it points.
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(file_, ec))) {
+    Log::Warning("Analytics: " + file_.string() + " is a symbolic link; refusing it, events are kept in memory only");
+    return;
+  }
   out_.open(file_, std::ios::out | std::ios::app | std::ios::binary);
   if (!out_) Log::Warning("Analytics: cannot open " + file_.string() + "; events are kept in memory only");
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/core/log.h"
+#include "platform/core/side_files.h"
 
 namespace hp {
 
@@ -87,24 +88,30 @@ class SandboxLedger {
   bool Open(const std::filesystem::path& file, std::optional<std::uint64_t> seed) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) return Fail("cannot open " + file.string());
-    sqlite3_busy_timeout(db_, 100);
-    // Every write must be on disk before the purchase it records goes any further.
-    if (!Exec("PRAGMA synchronous=FULL") ||
-        !Exec(
-            "CREATE TABLE IF NOT EXISTS purchases(seq INTEGER PRIMARY KEY AUTOINCREMENT, product_id TEXT NOT NULL)") ||
-        !Exec("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"))
-      return Fail(file.string() + ": " + sqlite3_errmsg(db_));
-    storeId_ = MetaValue("store_id");
-    if (storeId_.empty()) {
-      std::uint64_t bits = seed ? *seed : (std::uint64_t{std::random_device{}()} << 32 | std::random_device{}());
-      std::mt19937_64 mix(bits);
-      char text[17];
-      std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(mix()));
-      storeId_ = std::string(text, 8);
-      if (!SetMeta("store_id", storeId_)) return Fail(file.string() + ": " + sqlite3_errmsg(db_));
+    if (std::string link; DatabaseHasSymlink(file, &link)) return Fail(link + " is a symbolic link");
+    if (DatabaseSideFilesOrphaned(file)) {
+      std::string moveError;
+      const std::filesystem::path moved = MoveDatabaseAside(file, &moveError);
+      if (moved.empty()) return Fail(moveError);
+      Log::Warning("Store: side files of " + file.string() + " lay without it; moved them beside " + moved.string());
     }
-    return true;
+    std::string why;
+    int rc = OpenFile(file, seed, &why);
+    if (rc == SQLITE_OK) return true;
+    if ((rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOTADB) return Fail(why);
+
+    // A damaged ledger must not switch purchasing off for good: it goes aside like a damaged
+    // preference store and a fresh one starts. What it still shows of its unfinished
+    // purchases is logged, since they cannot be delivered again from here.
+    LogUnfinishedOf(file);
+    std::string moveError;
+    const std::filesystem::path moved = MoveDatabaseAside(file, &moveError);
+    if (moved.empty()) return Fail(why + "; moving it aside failed: " + moveError);
+    Log::Warning("Store: the purchase ledger " + file.string() + " is unusable (" + why + "); moved it to " +
+                 moved.string() + " and started a fresh one");
+    rc = OpenFile(file, seed, &why);
+    if (rc == SQLITE_OK) return true;
+    return Fail(why);
   }
 
   // The new purchase's transaction id, or "" when it could not be recorded.
@@ -142,14 +149,100 @@ class SandboxLedger {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT seq, product_id FROM purchases ORDER BY seq", -1, &stmt, nullptr) == SQLITE_OK)
       while (sqlite3_step(stmt) == SQLITE_ROW)
-        rows.push_back({TransactionId(sqlite3_column_int64(stmt, 0)),
-                        reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))});
+        if (const unsigned char* product = sqlite3_column_text(stmt, 1))
+          rows.push_back({TransactionId(sqlite3_column_int64(stmt, 0)), reinterpret_cast<const char*>(product)});
     sqlite3_finalize(stmt);
     return rows;
   }
 
  private:
   std::string TransactionId(sqlite3_int64 seq) const { return storeId_ + "-" + std::to_string(seq); }
+
+  // Opens and checks the file, creating the tables and the store id in a new one.
+  int OpenFile(const std::filesystem::path& file, std::optional<std::uint64_t> seed, std::string* why) {
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    auto failed = [&](int code, const std::string& text) {
+      *why = text;
+      if (db_) sqlite3_close(db_);
+      db_ = nullptr;
+      return code == SQLITE_OK ? SQLITE_ERROR : code;
+    };
+    if (rc != SQLITE_OK) return failed(rc, "cannot open " + file.string() + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    sqlite3_busy_timeout(db_, 100);
+    std::string check;
+    rc = QuickCheck(&check);
+    if (rc != SQLITE_OK) return failed(rc, file.string() + ": " + sqlite3_errmsg(db_));
+    if (check != "ok") return failed(SQLITE_CORRUPT, file.string() + ": integrity check failed: " + check);
+    // Every write must be on disk before the purchase it records goes any further.
+    if (!Exec("PRAGMA synchronous=FULL") ||
+        !Exec(
+            "CREATE TABLE IF NOT EXISTS purchases(seq INTEGER PRIMARY KEY AUTOINCREMENT, product_id TEXT NOT NULL)") ||
+        !Exec("CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"))
+      return failed(sqlite3_extended_errcode(db_), file.string() + ": " + sqlite3_errmsg(db_));
+    storeId_ = MetaValue("store_id");
+    if (storeId_.empty()) {
+      // Sequence numbers start again at 1 in a new ledger, so the store id must differ from
+      // every earlier ledger's here, or a new purchase would carry an id the game has already
+      // credited and be taken for a redelivery. With a seed (runs that repeat to the bit) the
+      // id also counts the ledgers moved aside in this folder; without one it is random.
+      std::uint64_t bits = seed ? *seed : (std::uint64_t{std::random_device{}()} << 32 | std::random_device{}());
+      std::mt19937_64 mix(bits ^ (0x9E3779B97F4A7C15ull * (LedgersMovedAside(file) + 1)));
+      char text[17];
+      std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(mix()));
+      storeId_ = std::string(text, 8);
+      if (!SetMeta("store_id", storeId_)) return failed(sqlite3_extended_errcode(db_), file.string() + ": " + sqlite3_errmsg(db_));
+    }
+    return SQLITE_OK;
+  }
+
+  int QuickCheck(std::string* result) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      *result = text ? reinterpret_cast<const char*>(text) : "";
+      while (rc == SQLITE_ROW) rc = sqlite3_step(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  static std::uint64_t LedgersMovedAside(const std::filesystem::path& file) {
+    std::uint64_t n = 0;
+    std::error_code ec;
+    const std::string prefix = file.filename().string() + ".corrupt-";
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path().empty() ? "." : file.parent_path(), ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      bool side = false;
+      for (const char* suffix : kDatabaseSideSuffixes)
+        side |= name.size() > std::string(suffix).size() && name.compare(name.size() - std::string(suffix).size(), std::string::npos, suffix) == 0;
+      if (!side) ++n;
+    }
+    return n;
+  }
+
+  // Best effort, read-only: a damaged file may still show some of its rows.
+  static void LogUnfinishedOf(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT seq, product_id FROM purchases ORDER BY seq", -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+          const unsigned char* product = sqlite3_column_text(stmt, 1);
+          Log::Error("Store: the damaged ledger held unfinished purchase " + std::to_string(sqlite3_column_int64(stmt, 0)) +
+                     " of \"" + (product ? reinterpret_cast<const char*>(product) : "?") +
+                     "\"; it is not delivered again");
+        }
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+  }
   bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
   bool Fail(const std::string& why) {
     Log::Error("Store: the purchase ledger is not available (" + why + "); purchasing is off for this run");
@@ -162,7 +255,8 @@ class SandboxLedger {
     std::string value;
     if (sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
       sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
-      if (sqlite3_step(stmt) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      if (sqlite3_step(stmt) == SQLITE_ROW)
+        if (const unsigned char* text = sqlite3_column_text(stmt, 0)) value = reinterpret_cast<const char*>(text);
     }
     sqlite3_finalize(stmt);
     return value;

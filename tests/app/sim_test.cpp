@@ -64,6 +64,22 @@ class TapCounter : public Behaviour {
 };
 HP_COMPONENT(TapCounter);
 
+// Where the pointer went down and came up.
+class FingerProbe : public Behaviour {
+ public:
+  glm::vec3 down{-1.f}, up{-1.f};
+  void Update() override {
+    const glm::vec2 m = Input::mousePosition();
+    if (Input::GetMouseButtonDown(0)) down = {m.x, m.y, 0.f};
+    if (Input::GetMouseButtonUp(0)) up = {m.x, m.y, 0.f};
+  }
+  static void Describe(ClassInfo<FingerProbe>& c) {
+    c.Field("down", &FingerProbe::down);
+    c.Field("up", &FingerProbe::up);
+  }
+};
+HP_COMPONENT(FingerProbe);
+
 struct Sim : ::testing::Test {
   Sim() {
     fs::create_directories(root / "assets" / "scenes");
@@ -75,12 +91,25 @@ struct Sim : ::testing::Test {
       {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
       {"name": "Box", "position": [2, 1, 0], "components": [{"type": "BoxCollider"}, {"type": "TapCounter"}]},
       {"name": "Zone", "position": [2, 1, -2], "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
+    // A piece that follows the finger at once (speed 60 at 60 frames a second) between x -4 and 4,
+    // a pole that can be stood in front of its centre, and a tile that is no piece at all.
+    Write("scenes/Pieces.json", R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "position": [0, 3, -10], "rotation": [15, 0, 0], "components": [{"type": "Camera"}]},
+      {"name": "Piece", "components": [{"type": "Rigidbody", "isKinematic": true, "useGravity": false},
+        {"type": "BoxCollider", "size": [2, 1, 1]},
+        {"type": "ObjectDragScript", "alongX": true, "speed": 60, "minVal": -4, "maxVal": 4}]},
+      {"name": "Pole", "active": false, "position": [0, 0.1, -1.5], "components": [{"type": "BoxCollider", "size": [0.6, 0.9, 0.2]}]},
+      {"name": "Wall", "active": false, "position": [0, 0, -2], "components": [{"type": "BoxCollider", "size": [8, 8, 0.2]}]},
+      {"name": "Fingers", "components": [{"type": "FingerProbe"}]}]})");
     Write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "SimProbe", "count": "many"}]}]})");
   }
   void Write(const std::string& rel, const std::string& text) { std::ofstream(root / "assets" / rel) << text; }
 
-  int Run(const std::string& script, const std::string& scene = "First", std::optional<long long> stopAt = {}) {
+  int Run(const std::string& script, const std::string& scene = "First", std::optional<long long> stopAt = {},
+          glm::ivec2 screen = {1080, 1920}) {
     sim::SimOptions o;
+    o.screenWidth = screen.x;
+    o.screenHeight = screen.y;
     o.scene = scene;
     o.stopAtFrame = stopAt;
     o.afterScript = [this](Engine&) { framesAtEnd = static_cast<long long>(Time::frameCount()) - framesAtStart; };
@@ -233,6 +262,73 @@ TEST_F(Sim, PointerAndKeyStepsPressAndReleaseAcrossFrames) {
 TEST_F(Sim, TapObjectPressesTheColliderUnderItsBoundsCentreThroughTriggers) {
   EXPECT_EQ(Run("tap-object /Box\nexpect TapCounter.downs 1\ntap 5 5\nexpect TapCounter.downs 1\n", "Taps"), 0);
   EXPECT_EQ(Run("tap-object /Camera\n", "Taps"), 2);  // a camera has no collider
+}
+
+// A drag named by the piece and a distance lands the piece at the same place whatever the screen,
+// also when something stands in front of the piece's centre.
+TEST_F(Sim, DragPieceMovesThePieceAlongItsAxisByTheDistanceOnEveryScreen) {
+  const std::string script =
+      "drag-piece /Piece 2 0.5\nwait 0.2\nexpect /Piece.position [2, 0, 0] ~0.05\n";
+  for (glm::ivec2 screen : {glm::ivec2{1080, 1920}, glm::ivec2{720, 1280}, glm::ivec2{1080, 2400}, glm::ivec2{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    EXPECT_EQ(Run(script, "Pieces", {}, screen), 0) << lines.back().dump();
+    EXPECT_EQ(Run("set /Pole.active true\nframes 1\ndrag-piece \"/Piece:ObjectDragScript\" -2 0.5\nwait 0.2\n"
+                  "expect /Piece.position [-2, 0, 0] ~0.05\n",
+                  "Pieces", {}, screen),
+              0)
+        << lines.back().dump();
+  }
+}
+
+TEST_F(Sim, DragObjectAndSwipeMoveTheFingerByWorldOffsetsAndScreenFractions) {
+  EXPECT_EQ(Run("drag-object /Piece [1.5, 0, 0] 0.3\nwait 0.2\nexpect /Piece.position [1.5, 0, 0] ~0.05\n", "Pieces"), 0)
+      << lines.back().dump();
+  const struct {
+    const char* swipe;
+    glm::vec2 up;
+  } swipes[] = {{"right 0.25", {810, 960}}, {"left 0.5", {0, 960}}, {"up 0.1", {540, 768}}, {"down 0.2", {540, 1344}}};
+  for (auto& c : swipes) {
+    SCOPED_TRACE(c.swipe);
+    EXPECT_EQ(Run(std::string("swipe ") + c.swipe + " 0.25\nexpect FingerProbe.down [540, 960, 0] ~0.5\n" +
+                      "expect FingerProbe.up [" + std::to_string(c.up.x) + ", " + std::to_string(c.up.y) + ", 0] ~0.5\n",
+                  "Pieces"),
+              0)
+        << lines.back().dump();
+  }
+}
+
+TEST_F(Sim, DragStepsThatCannotBeDoneStopTheRunAndSayWhy) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"drag-piece /Pole 1 0.5\n", "not a draggable piece"},
+      {"drag-piece /Nowhere 1 0.5\n", "no object at /Nowhere"},
+      {"set /Piece:ObjectDragScript.alongX false\ndrag-piece /Piece 1 0.5\n", "no drag axis"},
+      {"drag-piece /Piece 60 0.5\n", "off the screen"},
+      {"drag-object /Fingers [1, 0, 0] 0.5\n", "no collider"},
+      {"drag-object /Camera [1, 0, 0] 0.5\n", "no collider"},
+      {"set /Wall.active true\nframes 1\ndrag-piece /Piece 1 0.5\n", "covered by /Wall"},
+  };
+  for (auto& [script, message] : cases) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(Run(script, "Pieces"), 2);
+    auto errors = Of("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0]["message"].get<std::string>().find(message), std::string::npos) << errors[0].dump();
+  }
+  const std::pair<const char*, const char*> bad[] = {
+      {"frames 1\ndrag-piece /Piece far 1\n", "expected a number"},
+      {"frames 1\ndrag-piece /Piece 1\n", "usage: drag-piece"},
+      {"frames 1\ndrag-object /Piece 1 1\n", "[DX, DY, DZ]"},
+      {"frames 1\nswipe sideways 0.5 1\n", "left, right, up or down"},
+      {"frames 1\nswipe left 0.5 -1\n", "seconds from 0"},
+  };
+  for (auto& [script, message] : bad) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(Run(script, "Pieces"), 2);
+    auto errors = Of("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["line"], 2);
+    EXPECT_NE(errors[0]["message"].get<std::string>().find(message), std::string::npos) << errors[0].dump();
+  }
 }
 
 TEST_F(Sim, PreferencesPersistInTheDataFolderBetweenRuns) {

@@ -10,6 +10,7 @@
 #include "game/flow/pref_keys.h"
 #include "game/tutorial/tutorial_script.h"
 #include "platform/camera/camera_brain.h"
+#include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/input/input.h"
 #include "platform/input/touch_area.h"
@@ -112,6 +113,31 @@ TEST_F(GameplayCamera, TheLevelStartsAtItsAnglesOnItsOverviewCameraAndHandsBackT
   EXPECT_EQ(brain().activeCamera(), rig);
   engine.Seconds(1.f);
   EXPECT_LT(glm::distance(main->transform().position(), rig->Pose().position), 1e-4f);
+}
+
+// A close-up made a plain Camera was switched on by its volume and changed nothing on the screen;
+// a virtual camera of a higher priority than the rig takes the view, and back again.
+TEST_F(GameplayCamera, AGroupsCloseUpTakesTheViewAsAVirtualCameraAndAPlainCameraIsReported) {
+  Build();
+  GameObject* plain = engine.world().activeScene()->CreateObject("Goal Camera", group);
+  plain->AddComponent<Camera>();
+  GameObject* closeUp = engine.world().activeScene()->CreateObject("Close Up", group);
+  closeUp->transform().localPosition = {3.f, 4.f, -4.f};
+  closeUp->SetActive(false);
+  auto* close = closeUp->AddComponent<VirtualCamera>();
+  close->priority = 30;
+  LogCapture log;
+  engine.Frame();
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "/Level 1/Cameras/Goal Camera is a Camera, which never shows"));
+  engine.Seconds(4.f);
+  ASSERT_EQ(brain().activeCamera(), rig);
+  closeUp->SetActive(true);
+  engine.Seconds(1.f);
+  EXPECT_EQ(brain().activeCamera(), close);
+  EXPECT_LT(glm::distance(main->transform().position(), close->Pose().position), 1e-4f);
+  closeUp->SetActive(false);
+  engine.Seconds(1.f);
+  EXPECT_EQ(brain().activeCamera(), rig);
 }
 
 TEST_F(GameplayCamera, WithTheCameraTurnedOffNoStartAnglesNoShakeNoZoomButSwipesStillTurnTheRig) {

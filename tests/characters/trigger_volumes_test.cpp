@@ -120,12 +120,17 @@ INSTANTIATE_TEST_SUITE_P(Tags, CharactersGoal,
                                            GoalCase{"Enemy", true, false, false},
                                            GoalCase{"Untagged", true, true, false}));
 
-TEST_F(CharactersTriggerVolumes, TwoEntriesIntoTheGoalCompleteTheLevelTwice) {
+// Walking out of the goal and back in, during the ending or after the completion, must not pay
+// again or count a repeat: two completions a second apart skipped the picture piece for a
+// repeat's panel and its interstitial.
+TEST_F(CharactersTriggerVolumes, ALevelCompletesOncePerPlayHoweverOftenTheGoalIsEntered) {
   Scene& s = Controllers();
   auto* goal = AddVolume<TriggerGenericScript>(s, "Goal");
   goal->playerAllowed = true;
   goal->player = s.CreateObject("Hero Model")->AddComponent<Animator>();
   goal->girl = s.CreateObject("Partner")->AddComponent<Animator>();
+  int entered = 0;
+  goal->onCharacterEnter.AddListener([&] { ++entered; });
   GameObject* walker = AddWalker(s, "Walker", "Player");
   engine().Frame();
   StepIn(walker);
@@ -135,8 +140,15 @@ TEST_F(CharactersTriggerVolumes, TwoEntriesIntoTheGoalCompleteTheLevelTwice) {
   engine().Seconds(9.f);
   EXPECT_EQ(engine().prefs().GetInt(keys::kCoins), 10) << "the first ending";
   engine().Seconds(1.5f);
-  EXPECT_EQ(engine().prefs().GetInt(keys::kCoins), 20) << "and a repeated completion";
-  EXPECT_EQ(goal->girl->TriggerCount("Kiss"), 2);
+  StepOut(walker);
+  StepIn(walker);
+  engine().Seconds(12.f);
+  EXPECT_EQ(engine().prefs().GetInt(keys::kCoins), 10) << "no second completion";
+  EXPECT_EQ(goal->girl->TriggerCount("Kiss"), 1);
+  EXPECT_EQ(entered, 3) << "each entry is still announced";
+  int completions = 0;
+  for (auto& e : engine().analyticsLog->events()) completions += e.name == "LevelComplete";
+  EXPECT_EQ(completions, 1);
 }
 
 TEST_F(CharactersTriggerVolumes, AGoalWithoutThePartnersAnimationNeverCompletes) {

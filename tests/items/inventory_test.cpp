@@ -8,6 +8,7 @@
 #include "game/characters/testing_rotation.h"
 #include "game/items/player_inventory_script.h"
 #include "game/services/sound_manager.h"
+#include "platform/core/log.h"
 #include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
 #include "tests/support/test_engine.h"
@@ -32,7 +33,7 @@ class ItemsInventory : public ::testing::Test {
 
   // The hero with his inventory and panel; a character wanting `wants` in front of him unless
   // `wants` is empty. Stored counts are set by `before` ahead of the first frame.
-  void Build(const std::string& wants, const std::function<void()>& before = {}) {
+  void Build(const std::string& wants, const std::function<void()>& before = {}, bool bodies = false) {
     if (before) before();
     engine.BuildScene("Items", [&](Scene& s) {
       hero = s.CreateObject("Hero");
@@ -77,14 +78,27 @@ class ItemsInventory : public ::testing::Test {
       body->AddComponent<NavMeshObstacle>()->SetEnabled(false);
       GameObject* zone = s.CreateObject("Bunny Zone");
       zone->tag = "Item Trigger";
+      if (bodies) {
+        // The volume before the script, as the scenes have it: switching the object off ends the
+        // volume's overlaps while the script still hears of it.
+        auto* box = zone->AddComponent<BoxCollider>();
+        box->isTrigger = true;
+        box->size = {2.f, 2.f, 2.f};
+        box->center = {0.f, 1.f, 0.f};
+      }
       character = zone->AddComponent<RequiredItemScript>();
       character->requiredItemName = wants;
       character->relatedObject = body;
       character->thinkBubble = s.CreateObject("Bubble", zone);
       character->inventory = panel;
+      if (!bodies) return;
+      // The hero stands in the character's volume, as when he has walked up to him.
+      hero->AddComponent<Rigidbody>()->isKinematic = true;
+      hero->AddComponent<CapsuleCollider>()->center = {0.f, 0.85f, 0.f};
     });
     engine.Frame();
-    if (character) inventory->AssigneCurrentTrigger(character);
+    if (bodies) engine.Frame(2);  // the volume sees him come in
+    else if (character) inventory->AssigneCurrentTrigger(character);
   }
   int Stored(const std::string& kind) { return engine.prefs().GetInt(kind + " Count"); }
   long Carried(const std::string& kind) {
@@ -175,6 +189,20 @@ TEST_F(ItemsInventory, TheRightItemIsHandedOverAndStartsTheSwap) {
   EXPECT_TRUE(inventory->effectGO->activeSelf());
   engine.Seconds(2.1f);
   EXPECT_FALSE(inventory->effectGO->activeSelf());
+}
+
+// The hand-over switches the character's volume off, which the physics reports as the hero
+// leaving it: the inventory must keep naming the character, or the swap finds no one.
+TEST_F(ItemsInventory, AHandOverInsideTheVolumeKeepsTheCharacterForTheSwap) {
+  Build("Football", {}, true);
+  ASSERT_EQ(inventory->currentTrigger.get(), character) << "named on the way in";
+  inventory->GiveItem("Football");
+  engine.Frame(3);
+  EXPECT_FALSE(character->gameObject().activeSelf());
+  EXPECT_EQ(inventory->currentTrigger.get(), character);
+  LogCapture log;
+  hero->GetComponent<PlayerController>()->SwapPosition();
+  EXPECT_FALSE(log.Contains(LogLevel::Warning, "no character to swap with"));
 }
 
 TEST_F(ItemsInventory, HandingOverTheLastOfAKindShowsZero) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/puzzle/object_drag_script.h"
+#include "platform/nav/nav_system.h"
 #include "tests/puzzle/puzzle_fixture.h"
 
 namespace hp::test {
@@ -411,6 +412,94 @@ TEST_F(DragPieceTest, TheHeroBoardsRidesAndLeavesOnlyOnceTheFingerHasLetGo) {
   EXPECT_FALSE(hero->playerIn);
   EXPECT_EQ(heroObject.parent(), nullptr) << "back at the scene root";
   EXPECT_NEAR(glm::length(heroObject.transform().position() - off), 0.f, 1e-4f);
+}
+
+// Held still at its dock while he walked off onto solid ground, the piece kept him as its child,
+// and its next slide carried him through the air. Whether a finger held it or none had touched it
+// yet, he gets off at the next release or press, unless he has come back aboard.
+TEST_F(DragPieceTest, AHeroWhoWalkedOffWhileKeptAboardIsNotCarriedByTheNextSlide) {
+  struct Case {
+    const char* name;
+    bool pressedWhileHeWalks;
+    bool comesBack;
+  };
+  for (Case c : {Case{"held", true, false}, Case{"untouched", false, false}, Case{"held, back aboard", true, true}}) {
+    SCOPED_TRACE(c.name);
+    PieceSetup p;
+    p.at = {2.f, 0.f, 0.f};
+    const glm::vec3 away{-6.f, 0.f, 6.f};
+    PieceScene(p, &away);
+    GameObject& heroObject = hero->gameObject();
+    Place(&heroObject, {2.f, 0.5f, 0.f});
+    ASSERT_EQ(heroObject.parent(), &piece->gameObject());
+    const glm::vec3 ground{2.f, 0.5f, 8.f};
+    if (c.pressedWhileHeWalks) Press(piece);
+    Place(&heroObject, ground);
+    if (c.comesBack) Place(&heroObject, {2.f, 0.5f, 0.f});
+    if (c.pressedWhileHeWalks) Release();
+    // The next slide, half a unit along (and not into a capture zone).
+    Press(piece);
+    DragTo({2.5f, 0.f, 0.f});
+    Release();
+    if (c.comesBack) {
+      EXPECT_EQ(heroObject.parent(), &piece->gameObject());
+      EXPECT_TRUE(hero->playerIn);
+      EXPECT_NEAR(heroObject.transform().position().x, 2.5f, 1e-3f) << "he rides along";
+    } else {
+      EXPECT_EQ(heroObject.parent(), nullptr);
+      EXPECT_FALSE(hero->playerIn);
+      EXPECT_NEAR(glm::length(heroObject.transform().position() - ground), 0.f, 1e-4f) << "left where he stood";
+    }
+  }
+}
+
+// A platform let go between its capture zones stays there, touching the ground at both of its
+// sides; it must not join them. Settled at an end it does.
+TEST_F(DragPieceTest, APieceRestingOutsideItsCaptureZonesBridgesNothing) {
+  axis = 'z';
+  PieceSetup p;
+  p.axis = 'z';
+  p.at = {0.f, 0.f, -4.f};
+  p.minVal = -4.f;
+  p.maxVal = 0.f;
+  p.xThreshold = 0.5f;
+  Build([&](Scene& s) {
+    AddTopCamera(s);
+    for (float x : {-2.f, 2.f}) {
+      GameObject* tile = s.CreateObject(x < 0 ? "Near" : "Far");
+      tile->transform().localPosition = {x, 0.f, 0.f};
+      tile->AddComponent<BoxCollider>()->size = {2.f, 1.f, 6.f};
+    }
+    piece = AddPiece(s, p);
+  });
+  engine().Frame();
+  auto crossing = [&] {
+    engine().Frame(2);
+    glm::vec3 corners[32];
+    int count = 0;
+    return engine()->Module<NavSystem>().FindPath({-2.f, 0.5f, 0.f}, {2.f, 0.5f, 0.f}, corners, count) ==
+           NavStatus::Complete;
+  };
+  EXPECT_FALSE(crossing()) << "the gap is open";
+  for (float halfWay : {-1.5f, -2.f, -2.9f}) {
+    SCOPED_TRACE(halfWay);
+    Press(piece);
+    DragTo({0.f, 0.f, halfWay});
+    Release();
+    ASSERT_NEAR(Coord(), halfWay, 1e-3f) << "left where it was let go";
+    EXPECT_FALSE(crossing());
+  }
+  Press(piece);
+  DragTo({0.f, 0.f, -0.3f});
+  Release();
+  SettleFully();
+  EXPECT_NEAR(Coord(), 0.f, 0.05f);
+  EXPECT_TRUE(crossing()) << "settled in the gap it joins the two sides";
+  Press(piece);
+  DragTo({0.f, 0.f, -1.f});
+  EXPECT_TRUE(crossing()) << "held, it is ground wherever it is";
+  Release();
+  EXPECT_FALSE(crossing());
 }
 
 TEST_F(DragPieceTest, OnlyTheHeroBoards) {
