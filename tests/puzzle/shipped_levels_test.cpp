@@ -89,8 +89,9 @@ TEST_P(ShippedLevel, ItsSolutionCompletesItWithAPlayersMovesOnly) {
     if (!(words >> verb)) continue;
     lastStep = verb;
     if (verb == "prefs-set" && level == 1 && step.find(R"("Tap Final Tutorial" "DONE")") != std::string::npos) continue;
-    // `press` is a finger on a button, as a tap is.
-    const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "press" || verb == "drag" || verb == "key" ||
+    // `press` is a finger on a button, and the steps that name what they drag are drags.
+    const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "press" || verb == "drag" ||
+                            verb == "drag-piece" || verb == "drag-object" || verb == "swipe" || verb == "key" ||
                             verb == "wait" || verb == "frames" || verb == "expect";
     EXPECT_TRUE(playerMove) << file.filename() << ":" << number << ": \"" << verb << "\" is not a player's move";
   }
