@@ -1,6 +1,6 @@
-// Level 1's guided run, played by its scripts on the shipped scene as CI plays them: the eight
-// steps from a fresh install, then the next start on the same install as a plain level; and the
-// run that does everything at the wrong place and still finishes.
+// The tutorials on the shipped scene, played by scripts as CI plays them: level 1's eight steps
+// from a fresh install, then the next start on the same install as a plain level; the run that
+// does everything at the wrong place and still finishes; and level 5's hint, shown once.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,13 +23,13 @@ std::string TutorialScriptText(const std::string& name) {
   return text.str();
 }
 
-// Runs a script on level 1 and reports every error and failed expectation; the count of
+// Runs a script on a level and reports every error and failed expectation; the count of
 // expectations that held comes back in `held`.
-int PlayLevelOne(const std::string& script, const fs::path& data, int& held) {
+int PlayLevel(int level, const std::string& script, const fs::path& data, int& held) {
   sim::SimOptions o;
   o.scene = "Level Game";
   o.story = 1;
-  o.level = 1;
+  o.level = level;
   o.dataDir = data;
   std::istringstream in(script);
   std::ostringstream out;
@@ -52,7 +52,7 @@ int PlayLevelOne(const std::string& script, const fs::path& data, int& held) {
 TEST(TutorialLevel, TheGuidedRunTeachesAllEightStepsAndTheNextStartIsAPlainLevel) {
   test::TempDir data;
   int held = 0;
-  EXPECT_EQ(PlayLevelOne(TutorialScriptText("level-01.tutorial.sim"), data.path(), held), 0);
+  EXPECT_EQ(PlayLevel(1, TutorialScriptText("level-01.tutorial.sim"), data.path(), held), 0);
   EXPECT_GT(held, 10) << "the script's checks ran";
 
   // Same install: no hint, the camera free at once, and the level's own solution finishes it.
@@ -65,15 +65,39 @@ TEST(TutorialLevel, TheGuidedRunTeachesAllEightStepsAndTheNextStartIsAPlainLevel
       "expect active \"/Level 1/Tutorial Cameras\" false\n"
       "expect TutorialScript.swipeAllowed true\n"
       "expect TutorialScript.finalTapTutorialShown true\n";
-  EXPECT_EQ(PlayLevelOne(start + plain, data.path(), held), 0);
+  EXPECT_EQ(PlayLevel(1, start + plain, data.path(), held), 0);
   EXPECT_GT(held, 5);
 }
 
 TEST(TutorialLevel, WrongMovesInEveryStepAndARestartLeaveItFinishable) {
   test::TempDir data;
   int held = 0;
-  EXPECT_EQ(PlayLevelOne(TutorialScriptText("level-01.tutorial-broken.sim"), data.path(), held), 0);
+  EXPECT_EQ(PlayLevel(1, TutorialScriptText("level-01.tutorial-broken.sim"), data.path(), held), 0);
   EXPECT_GT(held, 10) << "the script's checks ran";
+}
+
+// The first item level's hint, on the shipped level: its hand toward the burger and the ray on
+// the bunny while the hero stands before him, the second ray once he is past; never again after.
+TEST(TutorialLevel, TheFirstItemLevelsHintShowsOnItsFirstPlayOnly) {
+  test::TempDir data;
+  const std::string hint = "/Level 5/Tutorial Hint/";
+  std::string first = TutorialScriptText("level-05.solution");
+  first.insert(first.find("tap 140 1783"), "expect active \"" + hint + "Canvas/Item Hand\" true\nexpect active \"" + hint +
+                                               "First Ray\" true\nexpect active \"" + hint + "Canvas/Tap Spot\" true\n");
+  first = "wait 2.2\nexpect active \"" + hint + "Canvas/Swipe\" true\nexpect active \"" + hint +
+          "Canvas/Swipe Text\" true\n" + first + "expect active \"" + hint + "Second Ray\" true\nexpect prefs \"Tutorial Shown\" 1\n";
+  int held = 0;
+  EXPECT_EQ(PlayLevel(5, first, data.path(), held), 0);
+  EXPECT_GT(held, 5);
+
+  std::string again = TutorialScriptText("level-05.solution");
+  // The first play spent one of the stock's burgers.
+  const std::string stock = "expect prefs \"Burger Count\" 3";
+  again.replace(again.find(stock), stock.size(), "expect prefs \"Burger Count\" 2");
+  again.insert(again.find("tap 140 1783"), "expect active \"" + hint + "Canvas/Item Hand\" false\n");
+  again = "wait 2.2\nexpect active \"" + hint + "Canvas/Swipe\" false\nexpect active \"" + hint + "Canvas/Tap Spot\" false\n" +
+          again + "expect active \"" + hint + "Second Ray\" false\n";
+  EXPECT_EQ(PlayLevel(5, again, data.path(), held), 0);
 }
 
 }  // namespace
