@@ -93,10 +93,14 @@ TEST_F(TutorialSteps, EachStepShowsItsHintsAfterItsOwnWaitAndSetsItsFlagWhereItS
     Run(c.show(*t));
     engine().Seconds(0.75f);
     EXPECT_EQ(ShownHints(), Hints{});
-    if (c.flag) EXPECT_EQ(t->*c.flag, c.flagAtOnce);
+    if (c.flag) {
+      EXPECT_EQ(t->*c.flag, c.flagAtOnce);
+    }
     engine().Seconds(0.1f);
     EXPECT_EQ(ShownHints(), Hints{c.hint});
-    if (c.flag) EXPECT_TRUE(t->*c.flag);
+    if (c.flag) {
+      EXPECT_TRUE(t->*c.flag);
+    }
   }
 }
 
