@@ -76,6 +76,25 @@ TEST(TutorialLevel, WrongMovesInEveryStepAndARestartLeaveItFinishable) {
   EXPECT_GT(held, 10) << "the script's checks ran";
 }
 
+TEST(TutorialLevel, SkipTutorialEndsItForGoodAndTheLevelPlaysOn) {
+  test::TempDir data;
+  const std::string skip =
+      "wait 5.5\n"
+      "expect active \"/UI/Tutorial/Swipe Hint\" true\n"
+      "press \"/UI/Tutorial/Skip\"\n"
+      "expect prefs \"Tap Final Tutorial\" \"DONE\"\n"
+      "expect active \"/UI/Tutorial\" false\n"
+      "expect TutorialScript.swipeAllowed true\n"
+      "wait 1.5\n"
+      "expect active \"/UI/Tutorial\" false\n"
+      "tap-object \"/Level 1/Tiles/Tile C\"\n"
+      "wait 4\n"
+      "expect PlayerInventoryScript.inventoryOpenned true\n";
+  int held = 0;
+  EXPECT_EQ(PlayLevel(1, skip, data.path(), held), 0);
+  EXPECT_GT(held, 5);
+}
+
 // The first item level's hint, on the shipped level: its hand toward the burger and the ray on
 // the bunny while the hero stands before him, the second ray once he is past; never again after.
 TEST(TutorialLevel, TheFirstItemLevelsHintShowsOnItsFirstPlayOnly) {
