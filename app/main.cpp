@@ -1,10 +1,11 @@
-// heartpath: the one executable of the game and its tools (play, sim, shot, validate).
+// heartpath: the one executable of the game and its tools (play, sim, shot, validate, level build).
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
 
+#include "app/level_build.h"
 #include "app/pictures_tool.h"
 #include "app/play.h"
 #include "app/shot.h"
@@ -79,6 +80,13 @@ int main(int argc, char** argv) {
   CLI::App* validate = app.add_subcommand("validate", "Load every scene and level file and report every error");
   validate->add_option("--assets", assetsDir, "The game's assets folder");
 
+  CLI::App* levelCmd = app.add_subcommand("level", "Work on the level files");
+  CLI::App* levelBuild = levelCmd->add_subcommand("build", "Expand the level sources in levels/src into the level files");
+  bool levelCheck = false;
+  levelBuild->add_flag("--check", levelCheck, "Write nothing; fail when a level file differs from its source");
+  levelBuild->add_option("--assets", assetsDir, "The game's assets folder");
+  levelCmd->require_subcommand(1);
+
   std::string picturesOut;
   int frameStory = 0;
   CLI::App* picturesCmd = app.add_subcommand("pictures", "Write the story pictures as PNG, or print a story frame's scene data");
@@ -101,6 +109,8 @@ int main(int argc, char** argv) {
   sim.assetsDir = assetsDir;
 
   if (*validate) return hp::RunValidate(assetsDir, std::cout);
+  if (*levelBuild)
+    return hp::RunLevelBuild(assetsDir.empty() ? hp::DefaultAssetsDir() : std::filesystem::path(assetsDir), levelCheck, std::cout);
   if (*picturesCmd) {
     if (frameStory) return hp::PrintStoryFrame(frameStory, std::cout, std::cerr);
     if (renderLevels) return hp::RenderLevelPictures(assetsDir, pictureLevels, std::cerr);
@@ -127,7 +137,7 @@ int main(int argc, char** argv) {
     shot.sim.offline = sim.offline;
     return hp::RunShot(shot, std::cerr);
   }
-  // play, the default: "Level Game" on story 1, level 1 until the menus lead there.
+  // play, the default: the game opens on its main menu.
   if (!screen.empty() && !ParseScreen(screen, playOptions.width, playOptions.height)) {
     std::cerr << "heartpath: --size takes WxH, for example 540x960\n";
     return 2;

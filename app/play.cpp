@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/game_start.h"
+#include "app/sdl_links.h"
 #include "app/sdl_window.h"
 #include "platform/audio/sdl/sdl_audio_device.h"
 #include "platform/core/engine.h"
@@ -53,6 +54,7 @@ int RunPlay(const PlayOptions& options, std::ostream& err) {
   Engine engine(std::move(eo));
   PresetStoryAndLevelOnLoad(engine, options.story, options.level);
   window.AttachTo(engine);
+  AttachSdlLinksAndCursor(engine);
   // Without a sound device the game plays on silent; the reason is in the log.
   if (!hp::audio::OpenSdlDevice(engine)) err << "heartpath: no sound device; playing without sound\n";
   std::vector<LoadIssue> issues = engine.scenes().LoadNow(options.scene);

@@ -9,9 +9,9 @@
 namespace hp {
 
 struct PlayOptions {
-  std::string scene = "Level Game";  // the level screen until the menus are in
-  std::optional<int> story = 1;
-  std::optional<int> level = 1;
+  std::string scene = "MainMenu";
+  std::optional<int> story;  // set only to start on a level directly
+  std::optional<int> level;
   std::filesystem::path dataDir;
   std::filesystem::path assetsDir;
   std::uint64_t seed = 1;

@@ -12,6 +12,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/services/web_links.h"
 #include "platform/core/screen.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -142,6 +143,13 @@ class Runner {
   // The local ad kit and sandbox store report what they do as "ad" and "purchase" lines; the
   // name is the ad kind or the product id, so that `expect event` finds them like the others.
   void HookServices(Engine& engine) {
+    // Web addresses and shares go nowhere headless; the run says what was asked.
+    engine.Module<WebLinks>().listeners.push_back([this](const LinkRequest& r) {
+      if (r.kind == LinkRequest::Kind::Url)
+        Emit("url", {{"name", r.text}, {"url", r.text}, {"ok", r.ok}});
+      else
+        Emit("share", {{"name", r.text}, {"text", r.text}, {"ok", r.ok}});
+    });
     PlatformServices& services = engine.Module<PlatformServices>();
     if (LocalNetworkMonitor* network = services.localNetwork()) network->SetOffline(options_.offline);
     services.ConfigureLocalAds([this](LocalAdKit& kit) {

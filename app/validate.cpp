@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "app/level_checks.h"
+#include "game/flow/level_catalog.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -27,6 +29,16 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
     for (auto& [file, doc] : parsed.files) used.insert(file);
     SceneBuild build = loader.Build(engine.world(), parsed);
     issues.insert(issues.end(), build.issues.begin(), build.issues.end());
+    // Each level's layout, as the file places it: volumes the hero reaches, pieces that stay over
+    // the diorama, pickups clear of the pieces.
+    if (!build.scene) continue;
+    for (GameObject* root : build.scene->Roots()) {
+      if (!root->name.starts_with("Level ") || root->name.size() < 7) continue;
+      const std::string number = root->name.substr(6);
+      if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string file = "levels/level-" + std::string(number.size() < 2 ? "0" : "") + number + ".json";
+      for (LoadIssue& i : CheckLevelLayout(*root, file)) issues.push_back(std::move(i));
+    }
   }
   std::error_code ec;
   for (auto& e : fs::directory_iterator(engine.assetsDir() / "prefabs", ec)) {
@@ -46,6 +58,8 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
     if (!fs::exists(solution, ec))
       issues.push_back({rel, "", "", "no solution script " + solution.filename().string() + " beside it"});
   }
+  // The stories' level counts, the story pictures and the built levels must tell one story.
+  for (const std::string& problem : CheckLevelCounts(engine.assetsDir())) issues.push_back({"level counts", "", "", problem});
   // A broken recipe would otherwise only show when its sound is first played.
   std::vector<LoadIssue> sounds = ClipLibrary(engine.assetsDir()).CheckAll();
   issues.insert(issues.end(), sounds.begin(), sounds.end());

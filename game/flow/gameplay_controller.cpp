@@ -5,6 +5,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level_slots.h"
 #include "game/flow/pref_keys.h"
+#include "game/flow/story_progress.h"
 #include "game/menus/selected_part.h"
 #include "game/menus/story_pictures.h"
 #include "game/services/gameplay_ads_script.h"
@@ -67,6 +68,9 @@ void GameplayController::LevelComplete() {
     // The story's picture is painted while the ending plays, so that its frame opens at once.
     menus::PrepareStoryPictures(s);
     if (s >= 1 && s <= 5) {
+      // Story 1's keys are seeded here as well as on the story screen: a level played before
+      // that screen ever opened (a fresh install started on a level) must count from 1, not 0.
+      SeedStoryProgress(prefs);
       const std::vector<int>* storyLevels = GameManager::instance ? &GameManager::instance->storyLevels : nullptr;
       if (!storyLevels || storyLevels->size() <= static_cast<std::size_t>(s)) {
         Log::Warning("level " + std::to_string(n) + ": GameManager.storyLevels has no level count for story " +

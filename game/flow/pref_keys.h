@@ -9,6 +9,12 @@ inline constexpr const char* kLevelsunlocked = "Levelsunlocked";
 inline constexpr const char* kCurrentSelectedStory = "Current Selected Story";
 inline constexpr const char* kCoins = "Coins";
 inline constexpr const char* kNextLevel = "Next level";  // not "Next Level": that one is the carousel's
+// The carousel's first-visit marker; never read for its value. Not "Next level", NextLevel's.
+inline constexpr const char* kNextLevelCarousel = "Next Level";
+// The player's sound settings: 1 switches the music (looping sources) or the other sounds off;
+// absent, as on a fresh install, means on.
+inline constexpr const char* kMusicOff = "Music Off";
+inline constexpr const char* kSoundsOff = "Sounds Off";
 inline constexpr const char* kRemoveAds = "remove_ads";
 inline constexpr const char* kTapFinalTutorial = "Tap Final Tutorial";
 inline constexpr const char* kCameraSwipeTutorial = "Camera Swipe Tutorial";

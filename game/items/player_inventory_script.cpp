@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* kFirstRun = "First Run";
 constexpr float kEffectShownFor = 2.f;
+constexpr int kMostItemsCarried = 9999;
 
 struct KindStock {
   const char* kind;
@@ -61,8 +62,10 @@ void PlayerInventoryScript::Start() {
 void PlayerInventoryScript::AddStartItems() {
   int counts[std::size(kStock)];
   for (std::size_t i = 0; i < std::size(kStock); ++i) counts[i] = Prefs().GetInt(items::CountKey(kStock[i].kind));
+  // The list holds one entry per item, so a count near the top of the int range (where counts
+  // stop rather than wrap) would ask for gigabytes; more than this is never in a hand anyway.
   for (std::size_t i = 0; i < std::size(kStock); ++i)
-    for (int n = 0; n < counts[i]; ++n) availableItems.emplace_back(kStock[i].kind);
+    for (int n = 0; n < std::min(counts[i], kMostItemsCarried); ++n) availableItems.emplace_back(kStock[i].kind);
 }
 
 void PlayerInventoryScript::GetStartItems() {

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <random>
 #include <system_error>
-#include <vector>
 
 namespace hp {
 namespace fs = std::filesystem;
@@ -19,13 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // Small enough that a test can stop a write between two parts of a modest file.
-constexpr std::size_t kWriteChunk = 64 * 1024;
+constexpr std::size_t kDataFileWriteChunk = 64 * 1024;
 
-std::string SystemError(const std::string& what, int code) { return what + ": " + std::strerror(code); }
+std::string DataFileSystemError(const std::string& what, int code) { return what + ": " + std::strerror(code); }
 
 // Makes a rename inside `folder` durable. Some file systems cannot sync a folder; the rename has
 // happened all the same, so that is no reason to report the write as failed.
-void SyncFolder(const fs::path& folder) {
+void DataFileSyncFolder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   (void)::fsync(fd);
@@ -43,6 +46,16 @@ std::string DataFileUtcStamp() {
 
 }  // namespace
 
+std::string RandomFileSuffix() {
+  static std::mutex mutex;
+  static std::mt19937_64 random{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                static_cast<std::uint64_t>(::getpid())};
+  std::lock_guard lock(mutex);
+  char text[16];
+  std::snprintf(text, sizeof text, "%012llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
 bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::string* error,
                          const WriteProgress& progress) {
   auto fail = [error](std::string why) {
@@ -51,40 +64,44 @@ bool WriteFileAtomically(const fs::path& file, std::string_view bytes, std::stri
   };
   if (file.filename().empty()) return fail("\"" + file.string() + "\" names no file");
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  const std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
-  std::vector<char> temp(pattern.begin(), pattern.end());
-  temp.push_back('\0');
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return fail(SystemError("cannot create a temporary file in " + folder.string(), errno));
+  // Created with the usual mode (0666 less the umask), as any other file the game writes.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temp = (folder / ("." + file.filename().string() + ".tmp-" + RandomFileSuffix())).string();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return fail(DataFileSystemError("cannot create a temporary file in " + folder.string(), errno));
 
   auto abandon = [&](std::string why) {
     ::close(fd);
-    ::unlink(temp.data());
+    ::unlink(temp.c_str());
     return fail(std::move(why));
   };
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const std::size_t part = std::min(kWriteChunk, bytes.size() - written);
+    const std::size_t part = std::min(kDataFileWriteChunk, bytes.size() - written);
     const ssize_t n = ::write(fd, bytes.data() + written, part);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return abandon(SystemError("cannot write " + std::string(temp.data()), errno));
+      return abandon(DataFileSystemError("cannot write " + temp, errno));
     }
     written += static_cast<std::size_t>(n);
     if (progress) progress(written);
   }
-  if (::fsync(fd) != 0) return abandon(SystemError("cannot flush " + std::string(temp.data()) + " to the disk", errno));
+  if (::fsync(fd) != 0) return abandon(DataFileSystemError("cannot flush " + temp + " to the disk", errno));
   if (::close(fd) != 0) {
     const int code = errno;
-    ::unlink(temp.data());
-    return fail(SystemError("cannot close " + std::string(temp.data()), code));
+    ::unlink(temp.c_str());
+    return fail(DataFileSystemError("cannot close " + temp, code));
   }
-  if (::rename(temp.data(), file.c_str()) != 0) {
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
     const int code = errno;
-    ::unlink(temp.data());
-    return fail(SystemError("cannot put the new file in place of " + file.string(), code));
+    ::unlink(temp.c_str());
+    return fail(DataFileSystemError("cannot put the new file in place of " + file.string(), code));
   }
-  SyncFolder(folder);
+  DataFileSyncFolder(folder);
   return true;
 }
 
@@ -99,7 +116,7 @@ FileRead ReadWholeFile(const fs::path& file, std::string& bytes, std::string* er
   if (ec) return fail("cannot look at it: " + ec.message());
   if (status.type() != fs::file_type::regular) return fail("not a regular file");
   std::ifstream in(file, std::ios::binary);
-  if (!in.is_open()) return fail(SystemError("cannot open it", errno));
+  if (!in.is_open()) return fail(DataFileSystemError("cannot open it", errno));
   bytes.assign(std::istreambuf_iterator<char>(in), {});
   if (in.bad()) return fail("cannot read it");
   return FileRead::Ok;
@@ -116,7 +133,7 @@ fs::path MoveFileAside(const fs::path& file, std::string* error) {
     if (error) *error = "cannot rename " + file.string() + " to " + target.string() + ": " + ec.message();
     return {};
   }
-  SyncFolder(target.parent_path());
+  DataFileSyncFolder(target.parent_path());
   return target;
 }
 

@@ -25,6 +25,10 @@ enum class FileRead { Ok, Missing, Failed };
 // cannot be read as a file (`error` says why, without the path, which the caller knows).
 [[nodiscard]] FileRead ReadWholeFile(const std::filesystem::path& file, std::string& bytes, std::string* error);
 
+// Twelve random hexadecimal digits for the name of a file of our own beside others (temporary
+// files, write probes); a clash is told by O_EXCL and the caller draws again.
+std::string RandomFileSuffix();
+
 // Renames an unusable file to "<name>.corrupt-YYYYMMDD-HHMMSS" (UTC; "-1", "-2" ... after it when that
 // name is taken). Returns the new path, or an empty one (and `error`) when it could not be moved.
 std::filesystem::path MoveFileAside(const std::filesystem::path& file, std::string* error);

@@ -4,10 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <exception>
-#include <mutex>
-#include <random>
 #include <string_view>
 #include <system_error>
 
@@ -23,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Without trailing separators, so that "/a/b/" and "/a/b" are one folder.
-std::string PlainFolder(const fs::path& path) {
+std::string StoragePlainFolder(const fs::path& path) {
   std::string text = path.lexically_normal().string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
@@ -31,8 +28,8 @@ std::string PlainFolder(const fs::path& path) {
 
 PersistentDataSettings& StorageSettings() { return Engine::Current().Module<PersistentDataSettings>(); }
 
-bool SameFolder(const std::string& a, const std::string& b) {
-  if (PlainFolder(a) == PlainFolder(b)) return true;
+bool StorageSameFolder(const std::string& a, const std::string& b) {
+  if (StoragePlainFolder(a) == StoragePlainFolder(b)) return true;
   std::error_code ec;
   return fs::equivalent(a, b, ec);  // one folder reached through a link; false when either is missing
 }
@@ -48,14 +45,14 @@ bool IsPlainRelativePath(const std::string& relativePath) {
 }
 
 // The device's folders: `root` (normally "/") followed by the candidate's components.
-std::vector<std::string> DeviceCandidate(const fs::path& root, std::initializer_list<std::string> components) {
+std::vector<std::string> DeviceFolderCandidate(const fs::path& root, std::initializer_list<std::string> components) {
   std::vector<std::string> parts;
-  for (const fs::path& part : fs::path(PlainFolder(root)).relative_path()) parts.push_back(part.string());
+  for (const fs::path& part : fs::path(StoragePlainFolder(root)).relative_path()) parts.push_back(part.string());
   parts.insert(parts.end(), components);
   return parts;
 }
 
-std::optional<std::string> FirstAccepted(const std::vector<std::vector<std::string>>& candidates) {
+std::optional<std::string> FirstAcceptedCandidate(const std::vector<std::vector<std::string>>& candidates) {
   for (const auto& components : candidates)
     if (auto path = LoadingAndSavingData::GetPersistentDataPath(components)) return path;
   return std::nullopt;
@@ -78,22 +75,14 @@ std::optional<std::string> DesktopDataPath(const std::string& path) {
   return std::nullopt;
 }
 
-std::string ProbeName() {
-  static std::mutex mutex;
-  static std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
-  std::lock_guard lock(mutex);
-  char name[40];
-  std::snprintf(name, sizeof name, ".write-probe-%016llx", static_cast<unsigned long long>(random()));
-  return name;
-}
-
 }  // namespace
 
 PersistentDataSettings::PersistentDataSettings(Engine& engine) {
 #ifdef __ANDROID__
   deviceFolders = true;
 #endif
-  if (!engine.dataDir().empty()) engineDataPath = PlainFolder(fs::absolute(engine.dataDir()));
+  std::error_code ec;
+  if (!engine.dataDir().empty()) engineDataPath = StoragePlainFolder(fs::absolute(engine.dataDir(), ec));
   packageName = App().applicationIdentifier;
 }
 
@@ -125,7 +114,7 @@ bool LoadingAndSavingData::IsDirectoryWritable(const std::string& path) {
   std::error_code ec;
   if (path.empty() || !fs::is_directory(path, ec)) return false;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const std::string probe = (fs::path(path) / ProbeName()).string();
+    const std::string probe = (fs::path(path) / (".write-probe-" + RandomFileSuffix())).string();
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -141,16 +130,16 @@ bool LoadingAndSavingData::IsDirectoryWritable(const std::string& path) {
 std::optional<std::string> LoadingAndSavingData::persistentDataPathInternal() {
   const PersistentDataSettings& s = StorageSettings();
   if (!s.deviceFolders) return DesktopDataPath(s.engineDataPath);
-  return FirstAccepted({DeviceCandidate(s.deviceRoot, {"storage", "emulated", "0", "Android", "data", s.packageName, "files"}),
-                        DeviceCandidate(s.deviceRoot, {"data", "data", s.packageName, "files"})});
+  return FirstAcceptedCandidate({DeviceFolderCandidate(s.deviceRoot, {"storage", "emulated", "0", "Android", "data", s.packageName, "files"}),
+                        DeviceFolderCandidate(s.deviceRoot, {"data", "data", s.packageName, "files"})});
 }
 
 std::optional<std::string> LoadingAndSavingData::persistentDataPathExternal() {
   const PersistentDataSettings& s = StorageSettings();
   if (!s.deviceFolders) return std::nullopt;
-  return FirstAccepted({DeviceCandidate(s.deviceRoot, {"storage", "sdcard0", "Android", "data", s.packageName, "files"}),
-                        DeviceCandidate(s.deviceRoot, {"storage", "sdcard1", "Android", "data", s.packageName, "files"}),
-                        DeviceCandidate(s.deviceRoot, {"mnt", "sdcard", "Android", "data", s.packageName, "files"})});
+  return FirstAcceptedCandidate({DeviceFolderCandidate(s.deviceRoot, {"storage", "sdcard0", "Android", "data", s.packageName, "files"}),
+                        DeviceFolderCandidate(s.deviceRoot, {"storage", "sdcard1", "Android", "data", s.packageName, "files"}),
+                        DeviceFolderCandidate(s.deviceRoot, {"mnt", "sdcard", "Android", "data", s.packageName, "files"})});
 }
 
 const std::vector<std::string>& LoadingAndSavingData::persistentDataPaths() {
@@ -163,7 +152,7 @@ const std::vector<std::string>& LoadingAndSavingData::persistentDataPaths() {
   // of folders that take files.
   const std::string& own = s.engineDataPath;
   bool listed = false;
-  for (const std::string& path : paths) listed = listed || SameFolder(path, own);
+  for (const std::string& path : paths) listed = listed || StorageSameFolder(path, own);
   if (!own.empty() && !listed && IsDirectoryWritable(own)) paths.push_back(own);
   s.found = std::move(paths);
   return *s.found;

@@ -60,7 +60,7 @@ std::string_view TrimXmlSpace(std::string_view text) {
   return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool XmlIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The byte offset of the first thing in `text` that is not UTF-8 or not a character XML 1.0
 // allows (most C0 controls, U+FFFE, U+FFFF), or npos when there is none.
@@ -100,7 +100,7 @@ std::size_t FirstBadXmlChar(std::string_view text) {
 }
 
 // "line 3, column 7" for a byte offset into the document.
-std::string Position(std::string_view bytes, std::ptrdiff_t offset) {
+std::string XmlPosition(std::string_view bytes, std::ptrdiff_t offset) {
   const std::size_t end = std::min(bytes.size(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
   std::size_t line = 1, column = 1;
   for (std::size_t i = 0; i < end; ++i) {
@@ -114,7 +114,7 @@ std::string Position(std::string_view bytes, std::ptrdiff_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-std::string Quoted(std::string_view text) {
+std::string XmlQuoted(std::string_view text) {
   constexpr std::size_t kShown = 40;
   std::string shown(text.substr(0, kShown));
   if (text.size() > kShown) shown += "...";
@@ -123,7 +123,7 @@ std::string Quoted(std::string_view text) {
 
 // The text of an element: its character data and CDATA sections together. An element inside a
 // value is an error, as is text XML cannot carry.
-bool ElementText(pugi::xml_node node, const std::string& path, std::string& out, std::string& error) {
+bool XmlElementText(pugi::xml_node node, const std::string& path, std::string& out, std::string& error) {
   out.clear();
   for (pugi::xml_node child : node.children()) {
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
@@ -140,7 +140,7 @@ bool ElementText(pugi::xml_node node, const std::string& path, std::string& out,
   return true;
 }
 
-bool ReadWeapon(pugi::xml_node entry, const std::string& path, Weapons& weapon, std::string& error) {
+bool ReadWeaponEntry(pugi::xml_node entry, const std::string& path, Weapons& weapon, std::string& error) {
   for (pugi::xml_node child : entry.children()) {
     if (child.type() != pugi::node_element) continue;
     const WeaponElement* field = nullptr;
@@ -150,7 +150,7 @@ bool ReadWeapon(pugi::xml_node entry, const std::string& path, Weapons& weapon, 
 
     const std::string where = path + "/" + field->element;
     std::string text;
-    if (!ElementText(child, where, text, error)) return false;
+    if (!XmlElementText(child, where, text, error)) return false;
     const bool parsed = std::visit(
         [&](auto member) {
           using V = std::remove_reference_t<decltype(weapon.*member)>;
@@ -160,13 +160,13 @@ bool ReadWeapon(pugi::xml_node entry, const std::string& path, Weapons& weapon, 
             return true;
           } else if constexpr (std::is_same_v<V, int>) {
             if (ParseXsdInt(text, value)) return true;
-            error = where + ": " + Quoted(text) + " is not an int";
+            error = where + ": " + XmlQuoted(text) + " is not an int";
           } else if constexpr (std::is_same_v<V, float>) {
             if (ParseXsdFloat(text, value)) return true;
-            error = where + ": " + Quoted(text) + " is not a float";
+            error = where + ": " + XmlQuoted(text) + " is not a float";
           } else {
             if (ParseXsdBoolean(text, value)) return true;
-            error = where + ": " + Quoted(text) + " is not a boolean (true, false, 1 or 0)";
+            error = where + ": " + XmlQuoted(text) + " is not a boolean (true, false, 1 or 0)";
           }
           return false;
         },
@@ -185,14 +185,14 @@ bool ReadWeaponsType(pugi::xml_node node, WeaponsType& type, std::string& error)
       if (std::strcmp(child.name(), kind.element) != 0) continue;
       const std::string path = std::string("WeaponStore/Weapons/") + kind.element + "[" + std::to_string(++counts[k]) + "]";
       Weapons weapon;
-      if (!ReadWeapon(child, path, weapon, error)) return false;
+      if (!ReadWeaponEntry(child, path, weapon, error)) return false;
       (type.*kind.list).push_back(std::move(weapon));
     }
   }
   return true;
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
+void AppendXmlEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -211,9 +211,9 @@ bool ParseXsdInt(std::string_view text, int& out) {
   text = TrimXmlSpace(text);
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
-    if (text.empty() || !IsDigit(text.front())) return false;
+    if (text.empty() || !XmlIsDigit(text.front())) return false;
   }
-  if (text.empty() || !(IsDigit(text.front()) || (text.front() == '-' && text.size() > 1 && IsDigit(text[1]))))
+  if (text.empty() || !(XmlIsDigit(text.front()) || (text.front() == '-' && text.size() > 1 && XmlIsDigit(text[1]))))
     return false;
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -244,11 +244,11 @@ bool ParseXsdFloat(std::string_view text, float& out) {
   std::size_t integerDigits = 0;  // from the first non-zero digit before the point
   std::size_t fractionZeros = 0;  // zeros right after the point, when nothing non-zero came before
   std::size_t digits = 0;
-  for (; i < body.size() && IsDigit(body[i]); ++i, ++digits)
+  for (; i < body.size() && XmlIsDigit(body[i]); ++i, ++digits)
     if (integerDigits > 0 || body[i] != '0') ++integerDigits;
   if (i < body.size() && body[i] == '.') {
     bool significant = integerDigits > 0;
-    for (++i; i < body.size() && IsDigit(body[i]); ++i, ++digits) {
+    for (++i; i < body.size() && XmlIsDigit(body[i]); ++i, ++digits) {
       if (body[i] != '0') significant = true;
       if (!significant) ++fractionZeros;
     }
@@ -260,7 +260,7 @@ bool ParseXsdFloat(std::string_view text, float& out) {
     bool exponentNegative = false;
     if (i < body.size() && (body[i] == '+' || body[i] == '-')) exponentNegative = body[i++] == '-';
     if (i == body.size()) return false;
-    while (i < body.size() && IsDigit(body[i])) {
+    while (i < body.size() && XmlIsDigit(body[i])) {
       exponent = std::min(exponent * 10 + (body[i] - '0'), 1'000'000L);  // far past any float
       ++i;
     }
@@ -311,7 +311,7 @@ WeaponStoreRead ReadWeaponStore(std::string_view bytes) {
   constexpr unsigned kOptions = pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), kOptions, pugi::encoding_auto);
   if (!parsed) {
-    read.error = "not well-formed XML at " + Position(bytes, parsed.offset) + ": " + parsed.description();
+    read.error = "not well-formed XML at " + XmlPosition(bytes, parsed.offset) + ": " + parsed.description();
     return read;
   }
   pugi::xml_node root;
@@ -379,7 +379,7 @@ WeaponStoreWrite WriteWeaponStore(const WeaponAbstract& store) {
             write.text.clear();
             return write;
           }
-          AppendEscaped(value, s);
+          AppendXmlEscaped(value, s);
         } else if (const auto* number = std::get_if<int Weapons::*>(&e.member)) {
           value = std::to_string(weapon.**number);
         } else if (const auto* real = std::get_if<float Weapons::*>(&e.member)) {

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <numbers>
 #include <sstream>
+
+#include "platform/reflect/json_read.h"
 
 namespace hp {
 namespace {
@@ -314,16 +317,25 @@ RecipeRead ParseSoundRecipe(const Json& doc, const std::string& file) {
 }
 
 RecipeRead ReadSoundRecipe(const std::filesystem::path& path, const std::string& file) {
+  // A FIFO or a device in place of the file would block the reader.
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    RecipeRead out;
+    out.issues.push_back({file, "", "", "cannot read " + path.string() + ": not a regular file"});
+    return out;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     RecipeRead out;
     out.issues.push_back({file, "", "", "cannot read " + path.string()});
     return out;
   }
-  Json doc = Json::parse(in, nullptr, false);
-  if (doc.is_discarded()) {
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Json doc;
+  if (JsonReadError error = ReadJson(text, doc)) {
     RecipeRead out;
-    out.issues.push_back({file, "", "", "not valid JSON"});
+    out.issues.push_back({file, "", "", "not valid JSON" + (error.where.empty() ? "" : " at " + error.where) + ": " + error.message});
     return out;
   }
   return ParseSoundRecipe(doc, file);

@@ -10,6 +10,8 @@ SceneManager::SceneManager(Engine& engine, SceneLoader loader) : engine_(engine)
 SceneManager::~SceneManager() {
   for (auto& a : async_)
     if (a->parsed.valid()) a->parsed.wait();
+  for (auto& a : dropped_)
+    if (a->parsed.valid()) a->parsed.wait();
 }
 
 void SceneManager::LoadScene(const std::string& name) { Engine::Current().scenes().RequestLoad(name); }
@@ -62,12 +64,28 @@ bool SceneManager::Activate(const std::string& name, const ParsedScene& parsed, 
     return false;
   }
   if (onBuilt) onBuilt(*build.scene);
+  // A held load belongs to the scene that asked for it (the level carousel's "Level Game"):
+  // once that scene goes, nothing will ever allow it, and each visit would keep another parsed
+  // scene in memory.
+  for (std::size_t i = 0; i < async_.size();) {
+    if (!async_[i]->allowSceneActivation) {
+      async_[i]->abandoned_ = true;
+      async_[i]->done_ = true;
+      dropped_.push_back(std::move(async_[i]));
+      async_.erase(async_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
   engine_.world().Activate(std::move(build.scene));
   if (onLoaded) onLoaded(name);
   return true;
 }
 
 void SceneManager::Update() {
+  std::erase_if(dropped_, [](const std::shared_ptr<AsyncSceneLoad>& a) {
+    return !a->parsed.valid() || a->parsed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
   if (hasPending_) {
     hasPending_ = false;
     std::string name = pending_;
@@ -78,12 +96,14 @@ void SceneManager::Update() {
     if (load->parsed.valid() && load->parsed.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
       load->progress_.store(0.9f);
       if (load->allowSceneActivation) {
+        // Out of the list first: activating drops the other held loads from it.
+        async_.erase(async_.begin() + static_cast<std::ptrdiff_t>(i));
         ParsedScene parsed = load->parsed.get();
         bool ok = Activate(load->name, parsed, nullptr);
         load->failed_ = !ok;
         load->progress_.store(1.f);
         load->done_ = true;
-        async_.erase(async_.begin() + static_cast<std::ptrdiff_t>(i));
+        i = 0;
         continue;
       }
     }

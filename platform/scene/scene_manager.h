@@ -21,6 +21,8 @@ class AsyncSceneLoad {
   bool isDone() const { return done_; }
   bool allowSceneActivation = true;
   bool failed() const { return failed_; }
+  // The scene that asked for it went before it was allowed to activate; it never will.
+  bool abandoned() const { return abandoned_; }
 
  private:
   friend class SceneManager;
@@ -28,6 +30,7 @@ class AsyncSceneLoad {
   std::atomic<float> progress_{0.f};
   bool done_ = false;
   bool failed_ = false;
+  bool abandoned_ = false;
   std::future<ParsedScene> parsed;
 };
 
@@ -64,6 +67,8 @@ class SceneManager {
   std::string pending_;
   bool hasPending_ = false;
   std::vector<std::shared_ptr<AsyncSceneLoad>> async_;
+  // Held loads whose scene went: their workers are let finish and their results thrown away.
+  std::vector<std::shared_ptr<AsyncSceneLoad>> dropped_;
 };
 
 }  // namespace hp

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "game/characters/player_controller.h"
@@ -79,6 +80,11 @@ TEST(MoneyCounters, CreditsStopAtTheTopOfTheRange) {
   scene.engine.prefs().SetInt("Cash Count", INT_MAX - 3);
   PlayerInventoryScript::instance->PurchaseItem("Cash");
   EXPECT_EQ(scene.engine.prefs().GetInt("Cash Count"), INT_MAX);
+  // A count at the top fills the hand with as many as it can show, not with two billion.
+  PlayerInventoryScript::instance->AddStartItems();
+  EXPECT_EQ(std::count(PlayerInventoryScript::instance->availableItems.begin(),
+                       PlayerInventoryScript::instance->availableItems.end(), "Cash"),
+            9999 + 10);
 
   const struct {
     int a, b, sum;

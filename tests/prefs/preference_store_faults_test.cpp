@@ -206,5 +206,28 @@ TEST_F(PrefsDiskFaults, DamageFoundByAWriteMovesTheFileAsideAndKeepsEveryValue) 
   EXPECT_EQ(store->GetInt("Level 3"), 2);
 }
 
+// A header that lets SQLite read the file but not write it (a write version from a newer
+// format) makes a read-only store: told once, the run goes on in memory, the file is left byte
+// for byte.
+TEST_F(PrefsDiskFaults, AFileSqliteMayOnlyReadIsKeptAsItIs) {
+  fs::remove(file);
+  fs::copy_file(fs::path(HEARTPATH_TEST_DIR) / "prefs" / "fixtures" / "newer-write-version.sqlite", file);
+  const std::string before = FaultsReadBytes(file);
+  LogCapture log;
+  auto store = SqlitePreferenceStore::Open(file);
+  ASSERT_TRUE(store);
+  for (int i = 0; i < 3; ++i) {
+    store->SetInt("Coins", i);
+    EXPECT_TRUE(store->Commit());
+  }
+  EXPECT_EQ(store->GetInt("Coins"), 2);
+  int said = 0;
+  for (const LogLine& l : log.lines) said += l.text.find("read-only") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  store.reset();
+  EXPECT_EQ(FaultsReadBytes(file), before);
+  EXPECT_FALSE(AnythingMovedAside());
+}
+
 }  // namespace
 }  // namespace hp

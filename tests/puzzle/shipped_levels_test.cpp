@@ -45,7 +45,7 @@ struct SimRun {
 SimRun Play(int level, std::istream& script, const fs::path& data) {
   sim::SimOptions o;
   o.scene = "Level Game";
-  o.story = 1;
+  o.story = (level - 1) / 10 + 1;
   o.level = level;
   o.dataDir = data;
   std::ostringstream out;
@@ -89,7 +89,7 @@ TEST_P(ShippedLevel, ItsSolutionCompletesItWithAPlayersMovesOnly) {
     if (!(words >> verb)) continue;
     lastStep = verb;
     if (verb == "prefs-set" && level == 1 && step.find(R"("Tap Final Tutorial" "DONE")") != std::string::npos) continue;
-    // `press` is a finger on a button, and the steps that name what they drag are drags.
+    // `press` is a finger on a button, as a tap is; the named drags and the swipe are a finger too.
     const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "press" || verb == "drag" ||
                             verb == "drag-piece" || verb == "drag-object" || verb == "swipe" || verb == "key" ||
                             verb == "wait" || verb == "frames" || verb == "expect";
@@ -105,6 +105,22 @@ TEST_P(ShippedLevel, ItsSolutionCompletesItWithAPlayersMovesOnly) {
     if (e["type"] == "analytics" && e["name"] == "LevelComplete" && e["params"]["levelindex_v_20"] == level)
       completed = true;
   EXPECT_TRUE(completed) << "the solution never completed level " << level;
+}
+
+// A broken way is a player's try at getting round the level's idea (a pillar left half way, the
+// goal walked at before the character has his item); it must end without a completion, and its own
+// checks say where the hero was left.
+TEST_P(ShippedLevel, ItsBrokenWayDoesNotComplete) {
+  const int level = GetParam();
+  const fs::path file = LevelsDir() / ("level-" + Two(level) + ".broken");
+  // The first level's guided run is proven by the tutorial's own scripts.
+  if (level == 1 && !fs::exists(file)) GTEST_SKIP() << "the tutorial level";
+  std::ifstream in(file);
+  ASSERT_TRUE(in) << "no broken-way script " << file;
+  const SimRun run = Play(level, in, data.path());
+  EXPECT_EQ(run.code, 0) << run.Failures();
+  for (auto& e : run.events)
+    EXPECT_FALSE(e["type"] == "analytics" && e["name"] == "LevelComplete") << file.filename() << " completed the level";
 }
 
 TEST_P(ShippedLevel, TappingTheGoalWithoutMendingTheWayDoesNotComplete) {
@@ -125,14 +141,14 @@ TEST_P(ShippedLevel, TappingTheGoalWithoutMendingTheWayDoesNotComplete) {
         << "completed by walking at the goal: " << root;
 }
 
-// The fox's level brings its own football: a player who has spent every item still gets by, and
-// the bunny's level, which brings none, sends him to the shop instead.
+// The levels whose characters ask for what a pickup of the level brings: a player who has spent
+// every item still gets by; the bunny's level, which brings none, sends him to the shop instead.
 TEST(ShippedItemLevels, AnEmptyStockStillPassesWhereTheLevelBringsTheItem) {
   struct Case {
     int level;
     bool completes;
   };
-  for (Case c : {Case{6, true}, Case{5, false}}) {
+  for (Case c : {Case{6, true}, Case{9, true}, Case{10, true}, Case{19, true}, Case{20, true}, Case{5, false}}) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     std::ifstream in(LevelsDir() / ("level-" + Two(c.level) + ".solution"));
     ASSERT_TRUE(in);
@@ -145,6 +161,73 @@ TEST(ShippedItemLevels, AnEmptyStockStillPassesWhereTheLevelBringsTheItem) {
       if (e["type"] == "analytics" && e["name"] == "LevelComplete") completed = true;
     EXPECT_EQ(completed, c.completes) << run.Failures();
   }
+}
+
+// The night turntable's crate used to stand beside the tiles, where no one could open it.
+TEST(ShippedLevels, TheTurntablesCrateOpensWhenTheHeroWalksToIt) {
+  std::istringstream script(
+      "wait 3\n"
+      "tap-object \"/Level 4/Tiles/Tile M\"\n"
+      "wait 3\n"
+      "expect active \"/Level 4/Crate/Lid\" false\n");
+  test::TempDir data;
+  const SimRun run = Play(4, script, data.path());
+  EXPECT_EQ(run.code, 0) << run.Failures();
+}
+
+// A level's solution without its checks of the coin balance, which hold on a fresh folder only.
+std::string ReadSolution(int level) {
+  std::ifstream in(LevelsDir() / ("level-" + Two(level) + ".solution"));
+  std::string text;
+  for (std::string l; std::getline(in, l);)
+    if (!l.starts_with("expect prefs \"Coins\"")) text += l + "\n";
+  return text;
+}
+
+// The first two stories played in order on one data folder, each level entered the way the game
+// enters it: the completion panel's "Next Level" button, the menu scene it opens, and the level
+// scene loaded on the number it left. (The story screen picks the story; until its buttons land
+// the script sets the story where a player would tap it.) Story 2 opens as story 1 ends, and its
+// count of playable levels climbs with each of its levels.
+TEST(ShippedStories, TheFirstTwentyLevelsPlayInOrderThroughTheLevelFlow) {
+  const std::vector<int> shipped = ShippedLevels();
+  ASSERT_GE(shipped.size(), 20u);
+  std::string script;
+  for (int level = 1; level <= 20; ++level) {
+    script += "# ---- level " + std::to_string(level) + "\n" + ReadSolution(level) + "\n";
+    script += "wait 4\nexpect active \"/UI/Complete Panel\" true\n";
+    if (level == 10) {
+      script += "expect prefs \"Story2\" \"Unlocked\"\nexpect prefs \"Story 2 Levels Unlocked\" 1\n";
+    }
+    if (level == 19) script += "expect prefs \"Story 2 Levels Unlocked\" 10\n";
+    if (level == 20) break;
+    script += "press \"/UI/Complete Panel/Card/Next\"\nwait 0.5\nexpect scene \"StorySelection\"\n";
+    script += "expect GameManager.selectedLevel " + std::to_string(level + 1) + "\n";
+    if (level == 10) script += "set GameManager.selectedStory 2\n";
+    script += "load \"Level Game\"\n";
+  }
+  script += "expect prefs \"Story 1 Levels Unlocked\" 11\nexpect prefs \"Story 2 Levels Unlocked\" 11\n";
+  std::istringstream in(script);
+  test::TempDir data;
+  sim::SimOptions o;
+  o.scene = "Level Game";
+  o.story = 1;
+  o.level = 1;
+  o.dataDir = data.path();
+  std::ostringstream out;
+  const int code = sim::RunSim(o, in, out);
+  std::istringstream lines(out.str());
+  std::vector<int> completed;
+  std::string failures;
+  for (std::string l; std::getline(lines, l);) {
+    const auto e = nlohmann::json::parse(l);
+    if (e["type"] == "analytics" && e["name"] == "LevelComplete") completed.push_back(e["params"]["levelindex_v_20"]);
+    if (e["type"] == "error" || (e["type"] == "expect" && !e["ok"].get<bool>())) failures += e.dump() + "\n";
+  }
+  EXPECT_EQ(code, 0) << failures;
+  std::vector<int> inOrder;
+  for (int level = 1; level <= 20; ++level) inOrder.push_back(level);
+  EXPECT_EQ(completed, inOrder) << failures;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-WeaponAbstract ManyWeapons(int count, const std::string& prefix) {
+WeaponAbstract CatalogueOfRifles(int count, const std::string& prefix) {
   WeaponAbstract store;
   for (int i = 0; i < count; ++i) {
     Weapons& w = store.weapons.rifleWeapons.emplace_back();
@@ -31,10 +31,10 @@ TEST(StorageDataFiles, AWriteKilledHalfWayLeavesTheOldFileWhole) {
   TempDir temp;
   const fs::path data = temp / "data";
   const fs::path file = data / "Weapons.xml";
-  const WeaponAbstract old = ManyWeapons(3, "old");
+  const WeaponAbstract old = CatalogueOfRifles(3, "old");
   const std::string oldBytes = WriteWeaponStore(old).text;
   WriteFileBytes(file, oldBytes);
-  const std::string newBytes = WriteWeaponStore(ManyWeapons(2000, "new")).text;  // several parts long
+  const std::string newBytes = WriteWeaponStore(CatalogueOfRifles(2000, "new")).text;  // several parts long
   ASSERT_GT(newBytes.size(), 4 * 64 * 1024u);
 
   const pid_t child = ::fork();

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <regex>
 
 #include "platform/core/text_resources.h"
 #include "tests/storage/catalogue_compare.h"
@@ -21,27 +20,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGameAssets = fs::path(HEARTPATH_TEST_DIR) / ".." / "assets";
+const fs::path kStorageGameAssets = fs::path(HEARTPATH_TEST_DIR) / ".." / "assets";
 
 WeaponAbstract ShippedCatalogue() {
-  const auto resource = LoadTextResource(kGameAssets, "Weapon");
+  const auto resource = LoadTextResource(kStorageGameAssets, "Weapon");
   if (!resource) return {};
   WeaponStoreRead read = ReadWeaponStore(resource->text);
   EXPECT_TRUE(read.ok) << read.error;
   return read.store;
 }
 
-WeaponAbstract OneWeapon(const std::string& name) {
+WeaponAbstract CatalogueOfOne(const std::string& name) {
   WeaponAbstract store;
   store.weapons.sniperWeapons.emplace_back().Name = name;
   return store;
 }
 
-std::vector<std::string> CorruptCopies(const fs::path& folder) {
-  static const std::regex pattern(R"(Weapons\.xml\.corrupt-\d{8}-\d{6}(-\d+)?)");
+// "Weapons.xml.corrupt-YYYYMMDD-HHMMSS", perhaps with "-N" after it.
+bool IsCorruptWeaponCopy(const std::string& name) {
+  const std::string prefix = "Weapons.xml.corrupt-";
+  if (name.rfind(prefix, 0) != 0) return false;
+  const std::string stamp = name.substr(prefix.size());
+  auto digits = [&](std::size_t from, std::size_t count) {
+    if (stamp.size() < from + count || count == 0) return false;
+    for (std::size_t i = from; i < from + count; ++i)
+      if (stamp[i] < '0' || stamp[i] > '9') return false;
+    return true;
+  };
+  if (!digits(0, 8) || stamp.size() < 15 || stamp[8] != '-' || !digits(9, 6)) return false;
+  return stamp.size() == 15 || (stamp[15] == '-' && digits(16, stamp.size() - 16));
+}
+
+std::vector<std::string> CorruptWeaponCopies(const fs::path& folder) {
   std::vector<std::string> names;
   for (const std::string& name : FolderNames(folder))
-    if (std::regex_match(name, pattern)) names.push_back(name);
+    if (IsCorruptWeaponCopy(name)) names.push_back(name);
   return names;
 }
 
@@ -75,11 +88,11 @@ TEST_F(StorageDataFileTest, TheFirstRunMakesTheFileAndTheNextRunReadsIt) {
     for (const LogLine& line : log.lines) EXPECT_EQ(line.level, LogLevel::Info) << line.text;
   }
   // Changed between runs: the next run reads the file, not the resource, and leaves it as it is.
-  const std::string edited = WriteWeaponStore(OneWeapon("Édité")).text;
+  const std::string edited = WriteWeaponStore(CatalogueOfOne("Édité")).text;
   WriteFileBytes(file, edited);
   StorageRun next(data);
   next.StartData();
-  ExpectSameCatalogue(next.data->catalogue(), OneWeapon("Édité"));
+  ExpectSameCatalogue(next.data->catalogue(), CatalogueOfOne("Édité"));
   EXPECT_EQ(ReadFileBytes(file), edited);
   EXPECT_EQ(FolderNames(data), std::vector<std::string>{"Weapons.xml"});
 }
@@ -87,7 +100,7 @@ TEST_F(StorageDataFileTest, TheFirstRunMakesTheFileAndTheNextRunReadsIt) {
 TEST_F(StorageDataFileTest, AFirstRunWithoutTheResourceIsRepeatedAtTheNextStart) {
   const fs::path bare = temp / "assets";
   fs::create_directories(bare / "settings");
-  fs::copy_file(kGameAssets / "settings" / "app.json", bare / "settings" / "app.json");
+  fs::copy_file(kStorageGameAssets / "settings" / "app.json", bare / "settings" / "app.json");
   {
     StorageRun run(data, bare);
     LogCapture log;
@@ -141,7 +154,7 @@ TEST_F(StorageDataFileTest, AnUnusableFileIsMovedAsideAndMadeAgain) {
   const Case cases[] = {
       {"not XML", "Weapons, as I remember them", "not well-formed XML"},
       {"empty", "", "not well-formed XML"},
-      {"cut short", WriteWeaponStore(OneWeapon("kept")).text.substr(0, 120), "not well-formed XML"},
+      {"cut short", WriteWeaponStore(CatalogueOfOne("kept")).text.substr(0, 120), "not well-formed XML"},
       {"a bad value", "<WeaponStore><Weapons><Melee><Damage>lots</Damage></Melee></Weapons></WeaponStore>",
        "WeaponStore/Weapons/Melee[1]/Damage: \"lots\" is not a float"},
       {"a folder in its place", "<folder>", "not a regular file"},
@@ -158,7 +171,7 @@ TEST_F(StorageDataFileTest, AnUnusableFileIsMovedAsideAndMadeAgain) {
     LogCapture log;
     run.StartData();
 
-    const std::vector<std::string> moved = CorruptCopies(data);
+    const std::vector<std::string> moved = CorruptWeaponCopies(data);
     ASSERT_EQ(moved.size(), 1u) << testing::PrintToString(FolderNames(data));
     if (c.bytes == "<folder>") {
       EXPECT_EQ(ReadFileBytes(data / moved[0] / "inside.txt"), "mine");
@@ -189,14 +202,14 @@ TEST_F(StorageDataFileTest, WithoutADataFolderTheCatalogueIsKeptInMemoryAndNothi
 }
 
 TEST_F(StorageDataFileTest, SaveFileWritesTheCatalogueInPlaceOfTheOldFile) {
-  WriteFileBytes(file, WriteWeaponStore(OneWeapon("on disk")).text);
+  WriteFileBytes(file, WriteWeaponStore(CatalogueOfOne("on disk")).text);
   StorageRun run(data);
   run.StartData();
-  WriteFileBytes(file, WriteWeaponStore(OneWeapon("changed behind its back")).text);
+  WriteFileBytes(file, WriteWeaponStore(CatalogueOfOne("changed behind its back")).text);
   run.data->SaveFile();
   const WeaponStoreRead read = ReadWeaponStore(ReadFileBytes(file));
   ASSERT_TRUE(read.ok) << read.error;
-  ExpectSameCatalogue(read.store, OneWeapon("on disk"));
+  ExpectSameCatalogue(read.store, CatalogueOfOne("on disk"));
   EXPECT_EQ(FolderNames(data), std::vector<std::string>{"Weapons.xml"});
 }
 

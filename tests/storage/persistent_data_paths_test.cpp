@@ -16,13 +16,13 @@ namespace hp::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Data = LoadingAndSavingData;
+using StorageData = LoadingAndSavingData;
 
-constexpr const char* kPackage = "com.example.heartpath";
+constexpr const char* kTestPackageName = "com.example.heartpath";
 
 // The device's candidates, by the short names the cases use.
-std::map<std::string, fs::path> DeviceFolders(const fs::path& root) {
-  const fs::path pkg = fs::path(kPackage) / "files";
+std::map<std::string, fs::path> DeviceFolderCandidates(const fs::path& root) {
+  const fs::path pkg = fs::path(kTestPackageName) / "files";
   return {{"internal 1", root / "storage/emulated/0/Android/data" / pkg},
           {"internal 2", root / "data/data" / pkg},
           {"external 1", root / "storage/sdcard0/Android/data" / pkg},
@@ -30,7 +30,7 @@ std::map<std::string, fs::path> DeviceFolders(const fs::path& root) {
           {"external 3", root / "mnt/sdcard/Android/data" / pkg}};
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> ByteVector(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 class StoragePathsTest : public ::testing::Test {
  protected:
@@ -41,7 +41,7 @@ class StoragePathsTest : public ::testing::Test {
     auto run = std::make_unique<StorageRun>(engineData);
     run->settings().deviceFolders = true;
     run->settings().deviceRoot = root;
-    run->settings().packageName = kPackage;
+    run->settings().packageName = kTestPackageName;
     run->settings().engineDataPath = engineDataPath;
     return run;
   }
@@ -49,7 +49,7 @@ class StoragePathsTest : public ::testing::Test {
   TempDir temp;
   fs::path root = temp / "device";
   fs::path engineData = temp / "engine-data";
-  std::map<std::string, fs::path> folders = DeviceFolders(root);
+  std::map<std::string, fs::path> folders = DeviceFolderCandidates(root);
 };
 
 TEST_F(StoragePathsTest, DeviceCandidatesAreTriedInOrderAndTheUnusableOnesSkipped) {
@@ -83,8 +83,8 @@ TEST_F(StoragePathsTest, DeviceCandidatesAreTriedInOrderAndTheUnusableOnesSkippe
     LogCapture log;
     std::vector<std::string> expected;
     for (const std::string& name : c.expected) expected.push_back(name == "own" ? engineData.string() : folders.at(name).string());
-    EXPECT_EQ(Data::persistentDataPaths(), expected);
-    EXPECT_EQ(Data::persistentDataPath(), expected.empty() ? std::nullopt : std::optional(expected.front()));
+    EXPECT_EQ(StorageData::persistentDataPaths(), expected);
+    EXPECT_EQ(StorageData::persistentDataPath(), expected.empty() ? std::nullopt : std::optional(expected.front()));
 
     for (const auto& [name, folder] : folders) {
       const bool blocked = std::find(c.blocked.begin(), c.blocked.end(), name) != c.blocked.end();
@@ -106,7 +106,7 @@ TEST_F(StoragePathsTest, TheEnginesFolderIsNeverListedTwice) {
                                fs::path(folders.at("internal 1").string() + "/./"), temp / "link"}) {
     SCOPED_TRACE(same.string());
     auto run = DeviceRun(same.string());
-    EXPECT_EQ(Data::persistentDataPaths(), std::vector<std::string>{folders.at("internal 1").string()});
+    EXPECT_EQ(StorageData::persistentDataPaths(), std::vector<std::string>{folders.at("internal 1").string()});
   }
 }
 
@@ -114,37 +114,37 @@ TEST_F(StoragePathsTest, TheListIsKeptForTheRun) {
   fs::create_directories(folders.at("internal 2").parent_path());
   {
     auto run = DeviceRun(engineData.string());
-    ASSERT_EQ(Data::persistentDataPath(), folders.at("internal 2").string());
+    ASSERT_EQ(StorageData::persistentDataPath(), folders.at("internal 2").string());
     fs::create_directories(folders.at("internal 1").parent_path());  // a better folder appears
-    EXPECT_EQ(Data::persistentDataPath(), folders.at("internal 2").string());
+    EXPECT_EQ(StorageData::persistentDataPath(), folders.at("internal 2").string());
     EXPECT_FALSE(fs::exists(folders.at("internal 1")));
   }
   auto next = DeviceRun(engineData.string());
-  EXPECT_EQ(Data::persistentDataPath(), folders.at("internal 1").string());
+  EXPECT_EQ(StorageData::persistentDataPath(), folders.at("internal 1").string());
 }
 
 TEST_F(StoragePathsTest, OnTheDesktopTheDataFolderIsTheOnlyCandidateAndIsMadeWithItsParents) {
   const fs::path data = temp / "a" / "b" / "data";
   StorageRun run(data);
   LogCapture log;
-  EXPECT_EQ(Data::persistentDataPaths(), std::vector<std::string>{data.string()});
+  EXPECT_EQ(StorageData::persistentDataPaths(), std::vector<std::string>{data.string()});
   EXPECT_TRUE(fs::is_directory(data));
   EXPECT_TRUE(log.Contains(LogLevel::Info, "creating directory: " + data.string()));
-  EXPECT_EQ(Data::persistentDataPathExternal(), std::nullopt);
+  EXPECT_EQ(StorageData::persistentDataPathExternal(), std::nullopt);
 
   WriteFileBytes(temp / "file", "x");
   StorageRun blocked(temp / "file");
   LogCapture blockedLog;
-  EXPECT_TRUE(Data::persistentDataPaths().empty());
+  EXPECT_TRUE(StorageData::persistentDataPaths().empty());
   EXPECT_TRUE(blockedLog.Contains(LogLevel::Warning, "persistent data path not writable: " + (temp / "file").string()));
 }
 
 TEST_F(StoragePathsTest, TheWritableCheckLeavesNothingBehind) {
   WriteFileBytes(temp / "plain", "x");
-  EXPECT_TRUE(Data::IsDirectoryWritable(temp.path().string()));
-  EXPECT_FALSE(Data::IsDirectoryWritable((temp / "plain").string()));
-  EXPECT_FALSE(Data::IsDirectoryWritable((temp / "missing").string()));
-  EXPECT_FALSE(Data::IsDirectoryWritable(""));
+  EXPECT_TRUE(StorageData::IsDirectoryWritable(temp.path().string()));
+  EXPECT_FALSE(StorageData::IsDirectoryWritable((temp / "plain").string()));
+  EXPECT_FALSE(StorageData::IsDirectoryWritable((temp / "missing").string()));
+  EXPECT_FALSE(StorageData::IsDirectoryWritable(""));
   EXPECT_EQ(FolderNames(temp.path()), (std::vector<std::string>{"engine-data", "plain"}));
 }
 
@@ -153,49 +153,49 @@ TEST_F(StoragePathsTest, ComponentsThatNameNoFolderGiveNone) {
   for (std::vector<std::string> components :
        {std::vector<std::string>{"tmp", "", "files"}, {"tmp", "..", "files"}, {"tmp", "a/b"}}) {
     LogCapture log;
-    EXPECT_EQ(Data::GetPersistentDataPath(components), std::nullopt);
+    EXPECT_EQ(StorageData::GetPersistentDataPath(components), std::nullopt);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "is not a folder name"));
   }
   // An unset package name must not quietly become ".../Android/data/files".
   fs::create_directories(root / "storage/emulated/0/Android/data");
   auto device = DeviceRun(engineData.string());
   device->settings().packageName = "";
-  EXPECT_EQ(Data::persistentDataPathInternal(), std::nullopt);
+  EXPECT_EQ(StorageData::persistentDataPathInternal(), std::nullopt);
   EXPECT_FALSE(fs::exists(root / "storage/emulated/0/Android/data/files"));
 }
 
 TEST_F(StoragePathsTest, SaveDataMakesTheSubFolderAndSaysSo) {
   StorageRun run(engineData);
   LogCapture log;
-  ASSERT_TRUE(Data::SaveData("saves/slot 1/state.bin", Bytes("state")));
+  ASSERT_TRUE(StorageData::SaveData("saves/slot 1/state.bin", ByteVector("state")));
   EXPECT_EQ(ReadFileBytes(engineData / "saves/slot 1/state.bin"), "state");
   EXPECT_TRUE(log.Contains(LogLevel::Info, "creating directory: " + (engineData / "saves/slot 1").string()));
-  EXPECT_EQ(Data::GetPersistentFile("saves/slot 1/state.bin"), (engineData / "saves/slot 1/state.bin").string());
-  EXPECT_TRUE(Data::FileExists(engineData.string(), "saves/slot 1/state.bin"));
-  EXPECT_FALSE(Data::FileExists(engineData.string(), "saves/slot 1"));  // a folder is no file
-  EXPECT_FALSE(Data::FileExists((temp / "missing").string(), "saves/slot 1/state.bin"));
-  EXPECT_EQ(Data::GetPersistentFile(""), std::nullopt);
+  EXPECT_EQ(StorageData::GetPersistentFile("saves/slot 1/state.bin"), (engineData / "saves/slot 1/state.bin").string());
+  EXPECT_TRUE(StorageData::FileExists(engineData.string(), "saves/slot 1/state.bin"));
+  EXPECT_FALSE(StorageData::FileExists(engineData.string(), "saves/slot 1"));  // a folder is no file
+  EXPECT_FALSE(StorageData::FileExists((temp / "missing").string(), "saves/slot 1/state.bin"));
+  EXPECT_EQ(StorageData::GetPersistentFile(""), std::nullopt);
 }
 
 TEST_F(StoragePathsTest, SaveDataWritesWhereTheFileIsOrFromTheGivenFolderOn) {
   fs::create_directories(folders.at("internal 1").parent_path());
   fs::create_directories(folders.at("external 1").parent_path());
   auto run = DeviceRun(engineData.string());
-  ASSERT_EQ(Data::persistentDataPaths().size(), 3u);
+  ASSERT_EQ(StorageData::persistentDataPaths().size(), 3u);
   const fs::path internal = folders.at("internal 1"), external = folders.at("external 1");
 
   WriteFileBytes(external / "found.bin", "old");
-  ASSERT_TRUE(Data::SaveData("found.bin", Bytes("new")));
+  ASSERT_TRUE(StorageData::SaveData("found.bin", ByteVector("new")));
   EXPECT_EQ(ReadFileBytes(external / "found.bin"), "new");
   EXPECT_FALSE(fs::exists(internal / "found.bin"));
 
-  ASSERT_TRUE(Data::SaveData("second.bin", Bytes("2"), 1));
+  ASSERT_TRUE(StorageData::SaveData("second.bin", ByteVector("2"), 1));
   EXPECT_EQ(ReadFileBytes(external / "second.bin"), "2");
   EXPECT_FALSE(fs::exists(internal / "second.bin"));
 
   for (int index : {3, -1}) {
     LogCapture log;
-    EXPECT_FALSE(Data::SaveData("nowhere.bin", Bytes("x"), index)) << index;
+    EXPECT_FALSE(StorageData::SaveData("nowhere.bin", ByteVector("x"), index)) << index;
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "couldn't save data to any persistent data path"));
   }
 }
@@ -205,9 +205,9 @@ TEST_F(StoragePathsTest, PathsThatLeaveTheDataFolderAreRefused) {
   for (const char* path : {"../escape.bin", "a/../../escape.bin", "/tmp/escape.bin"}) {
     SCOPED_TRACE(path);
     LogCapture log;
-    EXPECT_FALSE(Data::SaveData(path, Bytes("x")));
+    EXPECT_FALSE(StorageData::SaveData(path, ByteVector("x")));
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "couldn't save data to: "));
-    EXPECT_EQ(Data::GetPersistentFile(path), std::nullopt);
+    EXPECT_EQ(StorageData::GetPersistentFile(path), std::nullopt);
   }
   EXPECT_FALSE(fs::exists(temp / "data" / "escape.bin"));
   EXPECT_FALSE(fs::exists(temp / "escape.bin"));
@@ -226,7 +226,7 @@ TEST_F(StoragePathsTest, AFailedSaveKeepsTheOldFile) {
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
     StorageRun run(engineData);
     LogCapture log;
-    const bool saved = Data::SaveData("slot.bin", std::vector<uint8_t>(4096, 'n'));
+    const bool saved = StorageData::SaveData("slot.bin", std::vector<uint8_t>(4096, 'n'));
     const bool warned = log.Contains(LogLevel::Warning, "couldn't save data to: " + (engineData / "slot.bin").string()) &&
                         log.Contains(LogLevel::Warning, "couldn't save data to any persistent data path");
     ::_exit(saved ? 3 : warned ? 0 : 4);

@@ -13,9 +13,9 @@
 namespace hp::test {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kFloatInf = std::numeric_limits<float>::infinity();
 
-Weapons Named(std::string name) {
+Weapons NamedWeapon(std::string name) {
   Weapons w;
   w.Name = std::move(name);
   return w;
@@ -23,19 +23,19 @@ Weapons Named(std::string name) {
 
 TEST(StorageWeaponsXml, WritesTheElementsInTheirOrderAndLeavesAbsentOnesOut) {
   WeaponAbstract store;
-  Weapons stick = Named("Stick");
+  Weapons stick = NamedWeapon("Stick");
   stick.Type = "Blade";
   stick.currentPower = 1;
   stick.maxPower = -2;
   stick.damage = 1.5f;
-  stick.range = kInf;
-  stick.mobility = -kInf;
+  stick.range = kFloatInf;
+  stick.mobility = -kFloatInf;
   stick.accuracy = std::numeric_limits<float>::quiet_NaN();
   stick.ammo_Capacity = 1e-7f;
   stick.equiped = true;
   stick.buy = true;
   stick.price = 10;
-  store.weapons.sniperWeapons.push_back(Named("Lens"));  // written after the melee entry all the same
+  store.weapons.sniperWeapons.push_back(NamedWeapon("Lens"));  // written after the melee entry all the same
   store.weapons.meleeWeapons.push_back(stick);
 
   const WeaponStoreWrite written = WriteWeaponStore(store);
@@ -84,7 +84,7 @@ TEST(StorageWeaponsXml, EmptyListsWriteNoElementAndReadBackEmpty) {
   EXPECT_NE(empty.text.find("<Weapons />"), std::string::npos) << empty.text;
 
   WeaponAbstract pistolsOnly;
-  pistolsOnly.weapons.pistolWeapons = {Named("A"), Named("B")};
+  pistolsOnly.weapons.pistolWeapons = {NamedWeapon("A"), NamedWeapon("B")};
   const WeaponStoreWrite written = WriteWeaponStore(pistolsOnly);
   ASSERT_TRUE(written.ok);
   for (const char* absent : {"<Melee>", "<Rifle>", "<Mini>", "<ShotGun>", "<Sniper>"})
@@ -100,21 +100,21 @@ TEST(StorageWeaponsXml, EmptyListsWriteNoElementAndReadBackEmpty) {
 TEST(StorageWeaponsXml, ARoundTripKeepsEveryValue) {
   WeaponAbstract store;
   auto add = [&](std::vector<Weapons>& list, Weapons w) { list.push_back(std::move(w)); };
-  Weapons odd = Named("Épée 日本刀 🗡️");
+  Weapons odd = NamedWeapon("Épée 日本刀 🗡️");
   odd.Class = "<&> \"quoted\" 'single' ]]>";
   odd.Type = "  padded\tand\r\nbroken  ";
   odd.powerScale = " ";
   odd.currentPower = INT_MIN;
   odd.maxPower = INT_MAX;
-  odd.damage = kInf;
-  odd.range = -kInf;
+  odd.damage = kFloatInf;
+  odd.range = -kFloatInf;
   odd.mobility = std::numeric_limits<float>::quiet_NaN();
   odd.accuracy = -0.f;
   odd.ammo_Capacity = std::numeric_limits<float>::denorm_min();
   odd.equiped = odd.Upgradeable = odd.buy = true;
   odd.price = -1;
   add(store.weapons.meleeWeapons, odd);
-  Weapons extremes = Named("x");
+  Weapons extremes = NamedWeapon("x");
   extremes.damage = std::numeric_limits<float>::max();
   extremes.range = std::numeric_limits<float>::lowest();
   extremes.mobility = std::numeric_limits<float>::min();
@@ -122,10 +122,10 @@ TEST(StorageWeaponsXml, ARoundTripKeepsEveryValue) {
   extremes.ammo_Capacity = 16777217.f;
   add(store.weapons.pistolWeapons, extremes);
   add(store.weapons.rifleWeapons, Weapons{});  // an entry with nothing but defaults
-  add(store.weapons.miniWeapons, Named("Mini"));
-  add(store.weapons.shotWeapons, Named("Shot"));
-  add(store.weapons.sniperWeapons, Named("Sniper 1"));
-  add(store.weapons.sniperWeapons, Named("Sniper 2"));
+  add(store.weapons.miniWeapons, NamedWeapon("Mini"));
+  add(store.weapons.shotWeapons, NamedWeapon("Shot"));
+  add(store.weapons.sniperWeapons, NamedWeapon("Sniper 1"));
+  add(store.weapons.sniperWeapons, NamedWeapon("Sniper 2"));
 
   const WeaponStoreWrite written = WriteWeaponStore(store);
   ASSERT_TRUE(written.ok) << written.error;
@@ -160,10 +160,10 @@ TEST(StorageWeaponsXml, ReadsTheSchemaFormsOfNumbersAndBooleans) {
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (FloatCase c : {FloatCase{"1.5", true, 1.5f}, {"-0", true, -0.f}, {".5", true, 0.5f}, {"5.", true, 5.f},
-                      {"+2E3", true, 2000.f}, {"1e-3", true, 0.001f}, {" 3 ", true, 3.f}, {"INF", true, kInf},
-                      {"+INF", true, kInf}, {"-INF", true, -kInf}, {"NaN", true, nan},
+                      {"+2E3", true, 2000.f}, {"1e-3", true, 0.001f}, {" 3 ", true, 3.f}, {"INF", true, kFloatInf},
+                      {"+INF", true, kFloatInf}, {"-INF", true, -kFloatInf}, {"NaN", true, nan},
                       // beyond the float range: rounded to infinity or zero, sign kept
-                      {"1e39", true, kInf}, {"-1e400", true, -kInf}, {"1e-50", true, 0.f}, {"-0.000001e-40", true, -0.f},
+                      {"1e39", true, kFloatInf}, {"-1e400", true, -kFloatInf}, {"1e-50", true, 0.f}, {"-0.000001e-40", true, -0.f},
                       {"inf", false, 0}, {"nan", false, 0}, {"-NaN", false, 0}, {"Infinity", false, 0},
                       {"0x1p3", false, 0}, {"1e", false, 0}, {"e5", false, 0}, {".", false, 0}, {"", false, 0},
                       {"1,5", false, 0}, {"1.5f", false, 0}}) {
@@ -267,7 +267,7 @@ TEST(StorageWeaponsXml, RefusesWhatIsNotACatalogueAndSaysWhere) {
 TEST(StorageWeaponsXml, RefusesToWriteTextThatWouldNotReadBack) {
   for (const char* bad : {"\x01", "ok\xC3", "\xED\xA0\x80"}) {  // a control, a cut sequence, a surrogate
     WeaponAbstract store;
-    store.weapons.rifleWeapons = {Named("fine"), Named(bad)};
+    store.weapons.rifleWeapons = {NamedWeapon("fine"), NamedWeapon(bad)};
     const WeaponStoreWrite written = WriteWeaponStore(store);
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.error.find("WeaponStore/Weapons/Rifle[2]/Name"), std::string::npos) << written.error;

@@ -1,0 +1,651 @@
+// heartpath level build: compact level sources expanded into the level files the game loads.
+// The format is in docs/adding-a-level.md; what is laid down here follows puzzle-pieces.md.
+#include "app/level_build.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include <glm/glm.hpp>
+
+namespace hp {
+namespace fs = std::filesystem;
+
+namespace levelsrc {
+using LbOJson = nlohmann::ordered_json;
+using LbJson = nlohmann::json;
+
+constexpr float kCell = 2.f;     // a grid cell is a 2 × 2 tile
+constexpr float kTileTop = 0.2f; // the top of a tile at height 0
+
+struct LevelSourceError {
+  std::string what;
+};
+
+[[noreturn]] void Fail(const std::string& what) { throw LevelSourceError{what}; }
+
+// Keeps the files short and stable: 0.30000001 is written 0.3.
+double Tidy(double v) {
+  const double r = std::round(v * 1000.0) / 1000.0;
+  return r == 0.0 ? 0.0 : r;
+}
+LbOJson Vec(double x, double y, double z) { return LbOJson::array({Tidy(x), Tidy(y), Tidy(z)}); }
+LbOJson Vec4(double x, double y, double z, double w) { return LbOJson::array({Tidy(x), Tidy(y), Tidy(z), Tidy(w)}); }
+
+struct Look {
+  std::string tile, ground, rock, bridge;
+  LbOJson pillarColor, platformColor, bridgeColor;
+  std::vector<std::string> decor;  // prefabs scattered on the slab
+  bool ownSky = false;
+};
+
+Look LookOf(int story) {
+  Look l;
+  if (story == 2) {
+    l.tile = "Sand Tile";
+    l.ground = "Canyon Floor";
+    l.rock = "Terracotta Rock";
+    l.bridge = "Bridge Planks";
+    l.pillarColor = Vec4(0.8, 0.5, 0.36, 1);
+    l.platformColor = Vec4(0.72, 0.52, 0.34, 1);
+    l.bridgeColor = Vec4(0.6, 0.42, 0.28, 1);
+    l.decor = {"Cactus", "Mesa Rock", "Dry Bush", "Cactus", "Mesa Rock"};
+    l.ownSky = true;
+  } else {
+    l.tile = "Grass Tile";
+    l.ground = "Ground";
+    l.rock = "Rock";
+    l.bridge = "Bridge Planks";
+    l.pillarColor = Vec4(0.72, 0.62, 0.5, 1);
+    l.platformColor = Vec4(0.62, 0.45, 0.3, 1);
+    l.bridgeColor = Vec4(0.55, 0.4, 0.28, 1);
+    l.decor = {"Tree", "Bush", "Rock", "Flowers", "Bush", "Flowers"};
+  }
+  return l;
+}
+
+double Yaw(const std::string& facing, const std::string& where) {
+  if (facing == "+x") return 90;
+  if (facing == "-x") return -90;
+  if (facing == "+z") return 0;
+  if (facing == "-z") return 180;
+  Fail(where + ": facing \"" + facing + "\" is none of +x, -x, +z, -z");
+}
+glm::vec3 Dir(const std::string& facing) {
+  if (facing == "+x") return {1, 0, 0};
+  if (facing == "-x") return {-1, 0, 0};
+  if (facing == "+z") return {0, 0, 1};
+  return {0, 0, -1};
+}
+
+template <class T>
+T Get(const LbJson& o, const char* key, T fallback) {
+  auto it = o.find(key);
+  if (it == o.end() || it->is_null()) return fallback;
+  try {
+    return it->get<T>();
+  } catch (const LbJson::exception&) {
+    Fail(std::string("\"") + key + "\" has the wrong type");
+  }
+}
+template <class T>
+T Need(const LbJson& o, const char* key, const std::string& where) {
+  auto it = o.find(key);
+  if (it == o.end()) Fail(where + ": \"" + key + "\" is missing");
+  try {
+    return it->get<T>();
+  } catch (const LbJson::exception&) {
+    Fail(where + ": \"" + key + "\" has the wrong type");
+  }
+}
+
+class Expander {
+ public:
+  explicit Expander(const LbJson& src) : src_(src) {}
+
+  LbOJson Run() {
+    if (!src_.is_object()) Fail("a level source is a JSON object");
+    level_ = Need<int>(src_, "level", "the level");
+    if (level_ < 1 || level_ > 99) Fail("\"level\" " + std::to_string(level_) + " is not 1..99");
+    story_ = Get<int>(src_, "story", (level_ - 1) / 10 + 1);
+    look_ = LookOf(story_);
+    rootX_ = (level_ - 1) * 20.0;
+    rootPath_ = "/Level " + std::to_string(level_);
+    ReadGrid();
+    const LbJson heights = Get<LbJson>(src_, "heights", LbJson::object());
+    for (auto& [k, v] : heights.items()) {
+      if (k.size() != 1 || !cells_.count(k[0])) Fail("heights: \"" + k + "\" is not a mark in the grid");
+      heights_[k[0]] = v.get<double>();
+    }
+
+    LbOJson root;
+    root["name"] = "Level " + std::to_string(level_);
+    root["active"] = false;
+    root["position"] = Vec(rootX_, 0, 0);
+    if (look_.ownSky) root["components"] = LbOJson::array({CanyonLook()});
+    LbOJson& kids = root["children"] = LbOJson::array();
+
+    const std::string startAt = Need<std::string>(src_, "start", "the level");
+    const glm::vec3 start = Way(Mark(startAt, "start"));
+    kids.push_back({{"name", "Start"},
+                    {"position", Vec(start.x, start.y, start.z)},
+                    {"rotation", Vec(0, Yaw(Get<std::string>(src_, "startFacing", "+x"), "startFacing"), 0)}});
+    kids.push_back(Ground());
+    kids.push_back(Tiles());
+    for (const LbJson& p : Get<LbJson>(src_, "pieces", LbJson::array())) Piece(p, kids);
+    for (const LbJson& c : Get<LbJson>(src_, "characters", LbJson::array())) Character(c, kids);
+    int pickupNo = 0;
+    std::map<std::string, int> kinds;
+    for (const LbJson& p : Get<LbJson>(src_, "pickups", LbJson::array())) {
+      const std::string kind = Need<std::string>(p, "kind", "pickup " + std::to_string(++pickupNo));
+      static const std::set<std::string> kKinds = {"Burger", "Bone", "Cash", "Football", "Potion"};
+      if (!kKinds.count(kind)) Fail("pickup \"" + kind + "\" is none of the five kinds");
+      const int n = ++kinds[kind];
+      const std::string name = kind + " Pickup" + (n > 1 ? " " + std::to_string(n) : "");
+      const glm::vec3 at = Way(Mark(Need<std::string>(p, "at", "pickup " + kind), "pickup " + kind));
+      kids.push_back({{"prefab", "Pickup " + kind}, {"name", name}, {"active", false}, {"position", Vec(at.x, at.y, at.z)}});
+      pickups_.push_back("./" + name);
+    }
+    int crateNo = 0;
+    for (const LbJson& c : Get<LbJson>(src_, "crates", LbJson::array())) {
+      const glm::vec3 at = Way(Mark(c.get<std::string>(), "crate"));
+      ++crateNo;
+      kids.push_back({{"prefab", "Crate"},
+                      {"name", crateNo > 1 ? "Crate " + std::to_string(crateNo) : "Crate"},
+                      {"position", Vec(at.x, at.y, at.z)}});
+    }
+    const std::string goalAt = Need<std::string>(src_, "goal", "the level");
+    const glm::vec3 goal = Way(Mark(goalAt, "goal"));
+    kids.push_back({{"prefab", "Goal"},
+                    {"name", "Goal"},
+                    {"position", Vec(goal.x, goal.y, goal.z)},
+                    {"rotation", Vec(0, Yaw(Get<std::string>(src_, "goalFacing", "+x"), "goalFacing"), 0)},
+                    {"components", LbOJson::array({{{"type", "TriggerGenericScript"}, {"player", "/Hero"}}})}});
+    kids.push_back(Cameras());
+    for (const LbJson& p : Get<LbJson>(src_, "props", LbJson::array())) {
+      const std::string prefab = Need<std::string>(p, "prefab", "a prop");
+      LbOJson o = {{"prefab", prefab}, {"name", Get<std::string>(p, "name", prefab)}};
+      auto pos = Need<std::vector<double>>(p, "position", "prop " + prefab);
+      if (pos.size() != 3) Fail("prop " + prefab + ": \"position\" is [x, y, z]");
+      o["position"] = Vec(pos[0], pos[1], pos[2]);
+      kids.push_back(o);
+    }
+    kids.push_back(Decor());
+    // Anything the grid cannot say (a tutorial's hint, a one-off prop) rides along as it stands.
+    for (const LbJson& o : Get<LbJson>(src_, "objects", LbJson::array())) kids.push_back(LbOJson::parse(o.dump()));
+
+    LbOJson out;
+    out["level"] = level_;
+    out["root"] = root;
+    LbOJson slots;
+    slots["LevelManager.playerPostions"] = "./Start";
+    slots["LevelManager.itemsToEnable"] = ".";
+    slots["LevelManager.itemsToDisable[]"] = ".";
+    slots["EffectsSpawningScript.enemies"] = {{"levelEnemies", LbOJson::array()}};
+    slots["ItemsEnablerScript.items"] = {{"itemsToDisable", pickups_}, {"movablePillar", draggables_}};
+    slots["GameplayController.levelsEquals"] = (level_ - 1) % 10 + 1;
+    slots["GameplayCameraController.cameras"] = {{"parentCams", "./Cameras"},
+                                                 {"overviewCamera", "./Cameras/Overview Camera"},
+                                                 {"xAxisRotation", Get<double>(src_, "heading", 25)},
+                                                 {"yAxisRotation", 0.5},
+                                                 {"overviewCameraDeactivationTime", 3}};
+    out["slots"] = slots;
+    return out;
+  }
+
+ private:
+  struct Cell {
+    int col = 0, row = 0;
+  };
+
+  void ReadGrid() {
+    grid_ = Need<std::vector<std::string>>(src_, "grid", "the level");
+    if (grid_.empty()) Fail("\"grid\" has no rows");
+    rows_ = static_cast<int>(grid_.size());
+    for (auto& r : grid_) cols_ = std::max(cols_, static_cast<int>(r.size()));
+    if (cols_ > 7 || rows_ > 6)
+      Fail("the grid is " + std::to_string(cols_) + " × " + std::to_string(rows_) +
+           " cells; a diorama that reads on a phone is at most 7 × 6");
+    for (int r = 0; r < rows_; ++r)
+      for (int c = 0; c < static_cast<int>(grid_[r].size()); ++c) {
+        const char ch = grid_[r][c];
+        if (ch == '.' || ch == ' ' || ch == '#' || ch == '=' || ch == '|') continue;
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+          Fail(std::string("grid row ") + std::to_string(r + 1) + ": unknown mark '" + ch + "'");
+        if (cells_.count(ch)) Fail(std::string("grid: the mark '") + ch + "' stands more than once");
+        cells_[ch] = {c, r};
+      }
+  }
+
+  // The local centre of a cell, at the height of its tile's top.
+  glm::vec3 At(Cell c) const {
+    const char ch = c.row < rows_ && c.col < static_cast<int>(grid_[c.row].size()) ? grid_[c.row][c.col] : '.';
+    auto h = heights_.find(ch);
+    return {kCell * c.col - (cols_ - 1), h == heights_.end() ? 0.0 : h->second, (rows_ - 1) - kCell * c.row};
+  }
+  glm::vec3 Way(Cell c) const { return At(c) + glm::vec3(0, kTileTop, 0); }
+  Cell Mark(const std::string& m, const std::string& what) const {
+    if (m.size() != 1 || !cells_.count(m[0])) Fail(what + ": \"" + m + "\" is not a mark in the grid");
+    return cells_.at(m[0]);
+  }
+
+  LbOJson Box(const std::string& name, const std::string& tag, glm::vec3 pos, glm::vec3 scale, const std::string& mat,
+            const LbOJson& color = nullptr) const {
+    LbOJson m = {{"name", mat}};
+    if (!color.is_null()) m["color"] = color;
+    return {{"name", name},
+            {"tag", tag},
+            {"position", Vec(pos.x, pos.y, pos.z)},
+            {"scale", Vec(scale.x, scale.y, scale.z)},
+            {"components", LbOJson::array({{{"type", "MeshRenderer"}, {"mesh", "box"}, {"materials", LbOJson::array({m})}},
+                                          {{"type", "BoxCollider"}}})}};
+  }
+
+  LbOJson Ground() const {
+    LbOJson g = Box("Ground", "Nonwalkable", {0, -2.5, 0}, {kCell * cols_ + 2, 0.5, kCell * rows_ + 2}, look_.ground);
+    g["components"].push_back({{"type", "NavMeshModifier"}});
+    return g;
+  }
+
+  LbOJson Tiles() {
+    LbOJson tiles = {{"name", "Tiles"}, {"children", LbOJson::array()}};
+    int rocks = 0, bridges = 0;
+    for (int r = 0; r < rows_; ++r)
+      for (int c = 0; c < static_cast<int>(grid_[r].size()); ++c) {
+        const char ch = grid_[r][c];
+        glm::vec3 p = At({c, r});
+        if (std::isupper(static_cast<unsigned char>(ch))) {
+          // A raised tile is a column down to the way's level, not a floating slab.
+          const float h = p.y;
+          const float height = h > 0 ? 0.4f + h : 0.4f;
+          const float y = h > 0 ? h / 2 : h;
+          tiles["children"].push_back(
+              Box(std::string("Tile ") + ch, "Walkable", {p.x, y, p.z}, {kCell, height, kCell}, look_.tile));
+        } else if (ch == '#') {
+          tiles["children"].push_back(Box("Rock " + std::to_string(++rocks), "Nonwalkable", {p.x, 0.6, p.z},
+                                          {1.8, 1.6, 1.8}, look_.rock));
+        } else if (ch == '=' || ch == '|') {
+          const glm::vec3 s = ch == '=' ? glm::vec3(kCell, 0.4, 1.2) : glm::vec3(1.2, 0.4, kCell);
+          tiles["children"].push_back(
+              Box("Bridge " + std::to_string(++bridges), "Walkable", p, s, look_.bridge, look_.bridgeColor));
+        }
+      }
+    tiles_ = tiles["children"];
+    return tiles;
+  }
+
+  // A draggable piece: pillar (along y) or platform (along x or z), with the glow, a board that
+  // notices the hero and, for a platform he rides, a keel and the docks at both ends.
+  void Piece(const LbJson& p, LbOJson& kids) {
+    const std::string name = Need<std::string>(p, "name", "a piece");
+    const std::string kind = Need<std::string>(p, "kind", name);
+    const Cell cell = Mark(Need<std::string>(p, "at", name), name);
+    glm::vec3 pos = At(cell);
+    pos.y = 0;
+    if (kind == "mover") return Mover(p, name, pos, kids);
+    const std::string axis = kind == "pillar" ? "y" : Need<std::string>(p, "axis", name);
+    if (axis != "x" && axis != "y" && axis != "z") Fail(name + ": \"axis\" is x, y or z");
+    if (kind != "pillar" && kind != "platform") Fail(name + ": kind \"" + kind + "\" is none of pillar, platform, mover");
+    const double from = Need<double>(p, "from", name), to = Need<double>(p, "to", name);
+    const double startAt = Get<double>(p, "start", from);
+    const int a = axis == "x" ? 0 : axis == "y" ? 1 : 2;
+    const glm::vec3 size = kind == "pillar" ? glm::vec3(kCell, 2.4f, kCell) : glm::vec3(kCell, 0.4f, kCell);
+    pos.y = static_cast<float>(Get<double>(p, "y", 0));
+    pos[a] = static_cast<float>(startAt);
+    const double offset = a == 0 ? rootX_ : 0.0;
+    LbOJson drag = {{"type", "ObjectDragScript"},
+                  {"enabled", false},
+                  {"speed", 8},
+                  {"dragVal", 5},
+                  {"dragStart", 10},
+                  {"mat", kind == "pillar" ? "Pillar Glow" : "Platform Glow"},
+                  {"colorEnd", Vec4(0.95, 0.75, 0.3, 1)},
+                  {"colorStart", Vec4(0, 0, 0, 1)},
+                  {"stoppingThreshold", 0.01},
+                  {std::string("along") + static_cast<char>(std::toupper(axis[0])), true},
+                  {"minVal", Tidy(from + offset)},
+                  {"maxVal", Tidy(to + offset)}};
+    if (p.contains("mid")) {
+      drag["midVal"] = Tidy(p["mid"].get<double>() + offset);
+      drag["hasMidVal"] = true;
+    }
+    drag["xThreshold"] = Get<double>(p, "threshold", kind == "pillar" ? 0.3 : 0.5);
+    LbOJson piece = {{"name", name},
+                   {"tag", "Pillar"},
+                   {"position", Vec(pos.x, pos.y, pos.z)},
+                   {"components", LbOJson::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                                                 {{"type", "BoxCollider"}, {"size", Vec(size.x, size.y, size.z)}},
+                                                 drag})}};
+    LbOJson model = {{"name", "Model"},
+                   {"scale", Vec(size.x, size.y, size.z)},
+                   {"components", LbOJson::array({{{"type", "MeshRenderer"},
+                                                  {"mesh", "box"},
+                                                  {"materials", LbOJson::array({{{"name", drag["mat"]},
+                                                                               {"color", kind == "pillar" ? look_.pillarColor
+                                                                                                          : look_.platformColor}}})}}})}};
+    LbOJson board = {{"name", "Board"},
+                   {"position", Vec(0, size.y / 2 + 0.35, 0)},
+                   {"components", LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(1.8, 0.7, 1.8)}}})}};
+    piece["children"] = LbOJson::array({model, board});
+    const bool ride = Get<bool>(p, "ride", false);
+    if (ride) {
+      if (kind != "platform") Fail(name + ": only a platform is ridden");
+      piece["children"].push_back({{"name", "Keel"},
+                                   {"tag", "ObstacleHit"},
+                                   {"position", Vec(0, -0.1, 0)},
+                                   {"components", LbOJson::array({{{"type", "BoxCollider"},
+                                                                 {"isTrigger", true},
+                                                                 {"size", Vec(0.2, 0.1, 0.2)}}})}});
+    }
+    kids.push_back(piece);
+    draggables_.push_back("./" + name);
+    if (kind == "platform") {
+      glm::vec3 mid = pos;
+      mid[a] = static_cast<float>((from + to) / 2);
+      LbOJson rails = {{"prefab", "Rails"}, {"name", name + " Rails"}, {"position", Vec(mid.x, pos.y - 0.32, mid.z)}};
+      if (a == 0) rails["rotation"] = Vec(0, 90, 0);
+      rails["scale"] = Vec(1, 1, std::abs(to - from) + kCell);
+      kids.push_back(rails);
+    }
+    if (ride) {
+      for (int end = 0; end < 2; ++end) {
+        glm::vec3 d = pos;
+        d[a] = static_cast<float>(end == 0 ? from : to);
+        kids.push_back({{"name", name + (end == 0 ? " Near Dock" : " Far Dock")},
+                        {"position", Vec(d.x, d.y, d.z)},
+                        {"components", LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true},
+                                                      {"size", Vec(1.0, 0.6, 1.0)}},
+                                                     {{"type", "ObstacleTriggerScript"}}})}});
+      }
+    }
+  }
+
+  // A pillar that moves by itself once the hero steps on its switch; the arrival volume lets him
+  // walk again as it comes to rest.
+  void Mover(const LbJson& p, const std::string& name, glm::vec3 pos, LbOJson& kids) {
+    const std::string axis = Get<std::string>(p, "axis", "y");
+    if (axis != "x" && axis != "y" && axis != "z") Fail(name + ": \"axis\" is x, y or z");
+    const int a = axis == "x" ? 0 : axis == "y" ? 1 : 2;
+    const double from = Need<double>(p, "from", name), to = Need<double>(p, "to", name);
+    const float tall = static_cast<float>(Get<double>(p, "height", 2.4));
+    pos.y = static_cast<float>(Get<double>(p, "y", axis == "y" ? from : 0.2 - tall / 2));
+    pos[a] = static_cast<float>(from);
+    glm::vec3 end = pos;
+    end[a] = static_cast<float>(to);
+    const double duration = Get<double>(p, "duration", 1.5);
+    const glm::vec3 size(kCell, tall, kCell);
+    LbOJson piece = {
+        {"name", name},
+        {"tag", "Pillar"},
+        {"position", Vec(pos.x, pos.y, pos.z)},
+        {"components",
+         LbOJson::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                       {{"type", "BoxCollider"}, {"size", Vec(size.x, size.y, size.z)}},
+                       {{"type", "Tweens"},
+                        {"tweens", LbOJson::array({{{"id", "Move To End"}, {"target", "localPosition"},
+                                                  {"to", Vec4(end.x, end.y, end.z, 0)}, {"duration", duration},
+                                                  {"ease", "OutCubic"}},
+                                                 {{"id", "Move To End Waited"}, {"target", "localPosition"},
+                                                  {"to", Vec4(end.x, end.y, end.z, 0)}, {"duration", duration},
+                                                  {"delay", 1}, {"ease", "OutCubic"}}})}},
+                       {{"type", "PillarsMovementScript"},
+                        {"startPosition", Vec(pos.x, pos.y, pos.z)},
+                        {"endPosition", Vec(end.x, end.y, end.z)}}})},
+        {"children", LbOJson::array({{{"name", "Model"},
+                                    {"scale", Vec(size.x, size.y, size.z)},
+                                    {"components", LbOJson::array({{{"type", "MeshRenderer"},
+                                                                  {"mesh", "box"},
+                                                                  {"materials", LbOJson::array({{{"name", "Pillar Stone"},
+                                                                                               {"color", look_.pillarColor}}})}}})}}})}};
+    kids.push_back(piece);
+    const std::string sw = Need<std::string>(p, "switch", name);
+    const glm::vec3 s = Way(Mark(sw, name + " switch"));
+    kids.push_back({{"name", name + " Switch Stone"},
+                    {"position", Vec(s.x, s.y, s.z)},
+                    {"scale", Vec(1.2, 0.05, 1.2)},
+                    {"components", LbOJson::array({{{"type", "MeshRenderer"}, {"mesh", "cylinder"},
+                                                  {"materials", LbOJson::array({{{"name", "Switch Stone"},
+                                                                               {"color", Vec4(0.55, 0.6, 0.7, 1)}}})}}})}});
+    kids.push_back({{"name", name + " Switch"},
+                    {"position", Vec(s.x, s.y, s.z)},
+                    {"components", LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", Vec(0, 1, 0)},
+                                                  {"size", Vec(1.4, 2, 1.4)}},
+                                                 {{"type", "PillarAndPlayerTrigger"},
+                                                  {"onPlayerEnter", LbOJson::array({{{"target", rootPath_ + "/" + name},
+                                                                                  {"component", "PillarsMovementScript"},
+                                                                                  {"operation", "MoveToEnd"}}})}}})}});
+    // The pillar's top reaches the volume only in the last stretch of its way.
+    const float top = end.y + tall / 2;
+    kids.push_back({{"name", name + " Arrival"},
+                    {"position", Vec(end.x, top - 0.2, end.z)},
+                    {"components", LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", Vec(0, 0.5, 0)},
+                                                  {"size", Vec(1.0, 1.0, 1.0)}},
+                                                 {{"type", "PillarAndPlayerTrigger"}, {"endingTrigger", true}}})}});
+  }
+
+  // A story character who blocks the way until he is handed the kind he asks for.
+  void Character(const LbJson& c, LbOJson& kids) {
+    const std::string name = Need<std::string>(c, "name", "a character");
+    const std::string wants = Need<std::string>(c, "wants", name);
+    static const std::set<std::string> kKinds = {"Burger", "Bone", "Cash", "Football", "Potion"};
+    if (!kKinds.count(wants)) Fail(name + ": wants \"" + wants + "\", none of the five kinds");
+    if (name != "Bunny" && name != "Fox") Fail(name + ": the characters with faces are the Bunny and the Fox");
+    const Cell cell = Mark(Need<std::string>(c, "at", name), name);
+    const std::string facing = Get<std::string>(c, "facing", "-x");
+    const glm::vec3 at = Way(cell);
+    const glm::vec3 dir = Dir(facing);
+    // He stands on a narrow bridge across his cell, along the way he blocks.
+    const glm::vec3 plank = dir.x != 0 ? glm::vec3(kCell, 0.4, 1.2) : glm::vec3(1.2, 0.4, kCell);
+    kids.push_back(Box(name + " Bridge", "Walkable", At(cell), plank, look_.bridge, look_.bridgeColor));
+    kids.push_back({{"prefab", "Story Character"},
+                    {"name", name},
+                    {"position", Vec(at.x, at.y, at.z)},
+                    {"rotation", Vec(0, Yaw(facing, name), 0)},
+                    {"components", LbOJson::array({{{"type", "SkinnedMeshRenderer"},
+                                                  {"materials", LbOJson::array({{{"name", name + " Body"}}})}},
+                                                 {{"type", "Animator"}, {"bools", {{"Talk", true}}}},
+                                                 {{"type", "NavMeshObstacle"}, {"size", Vec(0.8, 1.6, 1.2)},
+                                                  {"center", Vec(0, 0.8, 0)}}})}});
+    const glm::vec3 zone = at + dir * 1.2f;
+    const glm::vec3 bubble = (at - zone) + glm::vec3(0.1f, 2.05f, 0.3f);
+    LbOJson script = {{"type", "RequiredItemScript"},
+                    {"thisName", name},
+                    {"relatedObject", "./" + name},
+                    {"requiredItemName", wants},
+                    {"requiredItemSprite", wants + " Icon"},
+                    {"avatarSprite", name + " Face"},
+                    {"nameText", "/UI/Inventory/Header/Name"},
+                    {"avatarImage", "/UI/Inventory/Header/Avatar"},
+                    {"itemImage", "/UI/Inventory/Header/Wanted"},
+                    {"inventory", "/UI/Inventory"},
+                    {"timeToDeactivateAfter", 3},
+                    {"thinkBubble", "./" + name + " Zone/Bubble"},
+                    {"psr", "./" + name + " Zone/Bubble/Picture"},
+                    {"burgerTexture", "Burger"},
+                    {"cashTexture", "Cash"},
+                    {"boneTexture", "Bone"},
+                    {"footballTexture", "Football"},
+                    {"potionTexture", "Potion"},
+                    {"onPlayerEnter", LbOJson::array({{{"target", "/Hero"}, {"component", "PlayerInventoryScript"},
+                                                     {"operation", "OpenInventory"}}})}};
+    kids.push_back(
+        {{"name", name + " Zone"},
+         {"tag", "Item Trigger"},
+         {"position", Vec(zone.x, zone.y, zone.z)},
+         {"components", LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", Vec(0, 1, 0)},
+                                       {"size", Vec(1.6, 2, 1.6)}},
+                                      script})},
+         {"children", LbOJson::array({{{"name", "Bubble"},
+                                     {"active", false},
+                                     {"position", Vec(bubble.x, bubble.y, bubble.z)},
+                                     {"scale", 0.6},
+                                     {"components", LbOJson::array({{{"type", "MeshRenderer"}, {"mesh", "sphere"},
+                                                                   {"materials", LbOJson::array({{{"name", "Think Bubble"}}})}},
+                                                                  {{"type", "PopInOut"}}})},
+                                     {"children", LbOJson::array({{{"name", "Picture"},
+                                                                 {"position", Vec(0, 0.75, -1.05)},
+                                                                 {"components", LbOJson::array({{{"type", "ParticleRenderer"},
+                                                                                               {"size", 0.95}}})}}})}}})}});
+  }
+
+  LbOJson Cameras() const {
+    // The shipped framing fits six columns by three rows; larger grids step back in proportion.
+    const double k = std::max({1.0, cols_ / 6.0, rows_ / 3.5});
+    LbOJson cam = {{"name", "Overview Camera"},
+                 {"position", Vec(-9 * k, 22 * k, -15 * k)},
+                 {"components", LbOJson::array({{{"type", "VirtualCamera"}, {"priority", 20}, {"lookAt", "./Cameras"},
+                                               {"fieldOfView", 50}}})}};
+    return {{"name", "Cameras"}, {"active", false}, {"position", Vec(0, 0, 0)}, {"children", LbOJson::array({cam})}};
+  }
+
+  LbOJson CanyonLook() const {
+    // Late afternoon in the canyon: a warm, hazy sky and a low sun that throws long shadows.
+    return {{"type", "LevelLook"},
+            {"sky", Vec4(0.93, 0.72, 0.52, 1)},
+            {"sun", "/Sun"},
+            {"sunRotation", Vec(24, -62, 0)},
+            {"sunColor", Vec4(1, 0.84, 0.66, 1)},
+            {"sunIntensity", 1.1}};
+  }
+
+  // Decorations on the slab's rim and in the grid's empty cells that no piece passes through:
+  // they have no colliders, so they must not stand where the way or a piece shows them wrong.
+  LbOJson Decor() const {
+    std::set<std::pair<int, int>> busy;
+    for (int r = 0; r < rows_; ++r)
+      for (int c = 0; c < static_cast<int>(grid_[r].size()); ++c)
+        if (grid_[r][c] != '.' && grid_[r][c] != ' ') busy.insert({c, r});
+    for (const LbJson& p : Get<LbJson>(src_, "pieces", LbJson::array())) {
+      // Every cell a piece's travel crosses.
+      const Cell at = cells_.at(p["at"].get<std::string>()[0]);
+      busy.insert({at.col, at.row});
+      const std::string axis = Get<std::string>(p, "axis", "y");
+      if (axis == "y") continue;
+      const double from = p["from"].get<double>(), to = p["to"].get<double>();
+      for (double v = std::min(from, to) - 1.0; v <= std::max(from, to) + 1.0; v += 1.0) {
+        if (axis == "x") busy.insert({static_cast<int>(std::round((v + (cols_ - 1)) / kCell)), at.row});
+        else busy.insert({at.col, static_cast<int>(std::round(((rows_ - 1) - v) / kCell))});
+      }
+    }
+    std::vector<glm::vec2> spots;
+    for (int r = 0; r < rows_; ++r)
+      for (int c = 0; c < cols_; ++c)
+        if (!busy.count({c, r})) spots.push_back({kCell * c - (cols_ - 1), (rows_ - 1) - kCell * r});
+    const float rimX = static_cast<float>(cols_) + 0.45f, rimZ = static_cast<float>(rows_) + 0.45f;
+    for (int i = 0; i < cols_; i += 2) {
+      spots.push_back({kCell * i - (cols_ - 1) + 0.4f, rimZ});
+      spots.push_back({kCell * i - (cols_ - 1) + 1.2f, -rimZ});
+    }
+    spots.push_back({-rimX, 0.3f});
+    spots.push_back({rimX, -0.6f});
+    // A fixed shuffle per level: the same file every build.
+    unsigned seed = 2166136261u ^ static_cast<unsigned>(level_ * 16777619);
+    auto next = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return (seed >> 8) / 16777216.0;
+    };
+    for (std::size_t i = spots.size(); i > 1; --i) std::swap(spots[i - 1], spots[static_cast<std::size_t>(next() * i)]);
+    LbOJson decor = {{"name", "Decor"}, {"children", LbOJson::array()}};
+    const std::size_t count = std::min<std::size_t>(spots.size(), Get<std::size_t>(src_, "decorCount", 8));
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string& prefab = look_.decor[i % look_.decor.size()];
+      const double s = 0.85 + 0.3 * next();
+      decor["children"].push_back({{"prefab", prefab},
+                                   {"name", prefab + " " + std::to_string(i + 1)},
+                                   {"position", Vec(spots[i].x, -2.25, spots[i].y)},
+                                   {"rotation", Vec(0, 15 * std::floor(next() * 24), 0)},
+                                   {"scale", Vec(s, s, s)}});
+    }
+    return decor;
+  }
+
+  const LbJson& src_;
+  int level_ = 0, story_ = 1, rows_ = 0, cols_ = 0;
+  double rootX_ = 0;
+  std::string rootPath_;
+  Look look_;
+  std::vector<std::string> grid_;
+  std::map<char, Cell> cells_;
+  std::map<char, double> heights_;
+  LbOJson tiles_;
+  std::vector<std::string> pickups_, draggables_;
+};
+
+std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+}  // namespace levelsrc
+
+LevelBuildResult ExpandLevelSource(const nlohmann::json& source) {
+  LevelBuildResult r;
+  try {
+    r.level = levelsrc::Expander(source).Run();
+  } catch (const levelsrc::LevelSourceError& e) {
+    r.error = e.what;
+  } catch (const nlohmann::json::exception& e) {
+    r.error = e.what();
+  }
+  return r;
+}
+
+int RunLevelBuild(const fs::path& assetsDir, bool check, std::ostream& out) {
+  const fs::path src = assetsDir / "levels" / "src";
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (auto& e : fs::directory_iterator(src, ec))
+    if (e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  if (files.empty()) {
+    out << "no level sources in " << src.string() << "\n";
+    return 1;
+  }
+  int bad = 0;
+  for (const fs::path& f : files) {
+    const std::string rel = "levels/src/" + f.filename().string();
+    nlohmann::json source;
+    try {
+      std::ifstream in(f);
+      source = nlohmann::json::parse(in, nullptr, true, /*ignore_comments=*/true);
+    } catch (const nlohmann::json::exception& e) {
+      out << rel << ": " << e.what() << "\n";
+      ++bad;
+      continue;
+    }
+    const LevelBuildResult r = ExpandLevelSource(source);
+    if (!r.ok()) {
+      out << rel << ": " << r.error << "\n";
+      ++bad;
+      continue;
+    }
+    const int n = r.level["level"].get<int>();
+    if (f.filename().string() != "level-" + levelsrc::Two(n) + ".json") {
+      out << rel << ": holds level " << n << "; name it level-" << levelsrc::Two(n) << ".json\n";
+      ++bad;
+      continue;
+    }
+    const fs::path target = assetsDir / "levels" / ("level-" + levelsrc::Two(n) + ".json");
+    const std::string text = r.level.dump(2) + "\n";
+    std::string old;
+    if (std::ifstream in{target}) {
+      std::stringstream s;
+      s << in.rdbuf();
+      old = s.str();
+    }
+    if (old == text) continue;
+    if (check) {
+      out << "levels/" << target.filename().string() << ": differs from what " << rel
+          << " makes; run heartpath level build\n";
+      ++bad;
+      continue;
+    }
+    std::ofstream(target) << text;
+    out << "wrote levels/" << target.filename().string() << "\n";
+  }
+  return bad == 0 ? 0 : 1;
+}
+
+}  // namespace hp
