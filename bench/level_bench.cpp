@@ -7,6 +7,8 @@
 // eight units each time; a new way is asked for as he arrives, as a tap would.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "game/characters/third_person_character.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
@@ -20,24 +22,25 @@ namespace {
 
 constexpr float kFrame = 1.f / 60.f;
 
-void BM_LevelFrame(benchmark::State& state) {
+void LevelFrame(benchmark::State& state, int level, const std::string& fromTile, const std::string& toTile) {
   Log::SetEcho(false);
   EngineOptions o;
   o.prefs = std::make_unique<MemoryPreferenceStore>();
   o.analytics = std::make_unique<LocalAnalytics>();
   Engine engine(std::move(o));
   engine.prefs().SetString(keys::kTapFinalTutorial, keys::kDone);
-  engine.scenes().onBuilt = [](Scene& s) {
+  engine.scenes().onBuilt = [level](Scene& s) {
     for (auto& obj : s.objects())
       if (auto* gm = obj->GetComponent<GameManager>()) {
-        gm->selectedLevel = 1;
-        gm->selectedStory = 1;
+        gm->selectedLevel = level;
+        gm->selectedStory = (level - 1) / 10 + 1;
       }
   };
   if (!engine.scenes().LoadNow("Level Game").empty()) return state.SkipWithError("the level scene does not load");
   GameObject* hero = engine.world().FindPath("/Hero");
-  GameObject* c = engine.world().FindPath("/Level 1/Tiles/Tile C");
-  GameObject* k = engine.world().FindPath("/Level 1/Tiles/Tile K");
+  const std::string root = "/Level " + std::to_string(level) + "/Tiles/";
+  GameObject* c = engine.world().FindPath(root + fromTile);
+  GameObject* k = engine.world().FindPath(root + toTile);
   if (!hero || !c || !k) return state.SkipWithError("the level has changed: no hero or tiles");
   auto* motor = hero->GetComponent<ThirdPersonCharacter>();
   auto* agent = hero->GetComponent<NavMeshAgent>();
@@ -61,7 +64,14 @@ void BM_LevelFrame(benchmark::State& state) {
   state.counters["walks"] = static_cast<double>(walks);
   state.counters["walking"] = frames ? static_cast<double>(walkingFrames) / static_cast<double>(frames) : 0.0;
 }
+void BM_LevelFrame(benchmark::State& state) { LevelFrame(state, 1, "Tile A", "Tile C"); }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+
+// The canyon's last level, the one with the most colliders (nineteen of its own: a stepping
+// pillar, a ferry with its keel and docks, a landing with its switch and arrival, the bunny's
+// bridge and volume): the hero walks between the first two tiles of its way, clear of the switch.
+void BM_LevelFrame_Level20(benchmark::State& state) { LevelFrame(state, 20, "Tile B", "Tile A"); }
+BENCHMARK(BM_LevelFrame_Level20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace hp

@@ -6,6 +6,11 @@ if(HEARTPATH_WERROR)
 endif()
 if(HEARTPATH_SANITIZE)
   target_compile_options(heartpath_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # The instrumented -O1 build makes gcc 12 see uninitialised reads in std::regex and
+  # std::function that are not there; the plain build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(heartpath_flags INTERFACE -Wno-maybe-uninitialized)
+  endif()
   target_link_options(heartpath_flags INTERFACE -fsanitize=address,undefined)
 endif()
 # libFuzzer builds: every library is instrumented for coverage and runs under the sanitizers;

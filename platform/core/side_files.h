@@ -11,10 +11,10 @@ namespace hp {
 inline constexpr const char* kDatabaseSideSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // Renames `file` to "<file>.corrupt-YYYYMMDD-HHMMSS[-N]", its side files first (to the same name
-// plus their suffix), so that a crash half way leaves the log with a copy of the data it
-// belongs to or still beside it, never next to a fresh file without it. Also moves side files
-// whose database is gone. Returns the new name of the main file; empty with `error` set when
-// something could not be moved.
+// plus their suffix). A crash half way then leaves at worst a log moved aside ahead of its
+// database, kept on disk, and never a log beside a fresh file, which SQLite would delete or
+// replay into it. Also moves side files whose database is gone. Returns the new name of the
+// main file; empty with `error` set when something could not be moved.
 std::filesystem::path MoveDatabaseAside(const std::filesystem::path& file, std::string* error);
 
 // True when `file` or one of its side files is a symbolic link (`which` names it).

@@ -2,6 +2,7 @@
 #include "platform/nav/nav_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -96,6 +97,24 @@ std::size_t NavSystem::Gather(std::vector<NavBox>& solids, std::vector<NavBox>& 
   return collect(sources_, solids, "source") + collect(obstacles_, obstacles, "obstacle");
 }
 
+// A still character's world box is worked out afresh from its transform every frame and comes out
+// a bit or two different (a rotation round-tripped through angles): compared exactly, it re-baked
+// the mesh every frame of any level with a character in it. A tenth of a millimetre is a
+// hundredth of the mesh's finest cell; anything that moves further is baked.
+bool NavSystem::SameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b) {
+  if (a.size() != b.size()) return false;
+  constexpr float kNear = 1e-4f;
+  auto near = [](const glm::vec3& x, const glm::vec3& y) {
+    return glm::all(glm::lessThanEqual(glm::abs(x - y), glm::vec3(kNear)));
+  };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!near(a[i].center, b[i].center) || !near(a[i].halfExtents, b[i].halfExtents)) return false;
+    // q and -q are the same turn.
+    if (std::abs(glm::dot(a[i].rotation, b[i].rotation)) < 1.f - 1e-7f) return false;
+  }
+  return true;
+}
+
 void NavSystem::EnsureBaked() {
   // A provider that queries the mesh gets the one being replaced rather than a bake inside the bake.
   if (baking_) return;
@@ -113,7 +132,7 @@ void NavSystem::EnsureBaked() {
     gathered = true;
     everChecked_ = true;
     checkedFrame_ = frame;
-    dirty_ = seenSolids_ != bakedSolids_ || seenObstacles_ != bakedObstacles_;
+    dirty_ = !SameBoxes(seenSolids_, bakedSolids_) || !SameBoxes(seenObstacles_, bakedObstacles_);
   }
   if (!dirty_) return;
   if (!gathered) dropped = Gather(seenSolids_, seenObstacles_);

@@ -81,6 +81,7 @@ class NavSystem {
   std::uint64_t checkedFrame_ = 0;
   bool everChecked_ = false;
   std::uint64_t bakeCount_ = 0;
+  static bool SameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b);
   std::vector<NavBox> bakedSolids_, bakedObstacles_;
   std::vector<NavBox> seenSolids_, seenObstacles_;
   std::vector<Ref<NavMeshAgent>> agents_;

@@ -176,7 +176,9 @@ struct SqlitePreferenceStore::Db {
 
 bool SqlitePreferenceStore::Db::CheckIntegrity(OpenFailure* failure) {
   std::string result;
-  if (!Run("PRAGMA quick_check", failure, &result)) return false;
+  // The full check: the quick one does not compare the key index with the rows, and a write
+  // through an index that disagrees with them lands on another key's row.
+  if (!Run("PRAGMA integrity_check", failure, &result)) return false;
   if (result != "ok") {
     *failure = {SQLITE_CORRUPT, "integrity check failed: " + result};
     return false;
@@ -402,39 +404,9 @@ bool SqlitePreferenceStore::Persist(const std::map<std::string, PrefValue>& chan
   std::string error;
   const int rc = db_->Write(changes, &error);
   if (rc == SQLITE_DONE) return true;
-  const bool damaged = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
-  if (!damaged) {
-    Log::Error("Preferences: writing " + std::to_string(changes.size()) + " change(s) to " + path_.string() +
-               " failed: " + error);
-    return false;
-  }
-
-  // Damage the check at open did not see, found by a write. Retrying would fail at every
-  // frame for the rest of the run; the file goes aside like one that failed its check, and
-  // everything this run knows (what was read from it and every change since) goes into a
-  // fresh store, so nothing the player has is lost.
-  sqlite3_db_config(db_->handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  db_.reset();
-  std::string moveError;
-  const std::filesystem::path moved = MoveDatabaseAside(path_, &moveError);
-  if (moved.empty()) {
-    Log::Error("Preferences: " + path_.string() + " is damaged (" + error + ") and could not be moved aside: " +
-               moveError + "; progress of this run stays in memory");
-    return false;
-  }
-  std::map<std::string, PrefValue> ignored;
-  OpenFailure failure;
-  db_ = Db::Open(path_, &ignored, &failure);
-  std::string again;
-  if (!db_ || db_->readOnly || db_->Write(values_, &again) != SQLITE_DONE) {
-    Log::Error("Preferences: " + path_.string() + " was damaged (" + error + ") and moved to " + moved.string() +
-               "; a fresh store could not be written (" + (db_ ? again : failure.reason) + ")");
-    db_.reset();
-    return false;
-  }
-  Log::Warning("Preferences: " + path_.string() + " turned out damaged at a write (" + error + "); moved it to " +
-               moved.string() + " and saved all " + std::to_string(values_.size()) + " value(s) in a fresh store");
-  return true;
+  Log::Error("Preferences: writing " + std::to_string(changes.size()) + " change(s) to " + path_.string() +
+             " failed: " + error);
+  return false;
 }
 
 }  // namespace hp

@@ -185,6 +185,54 @@ TEST_F(Carousel, TheHeldLevelLoadActivatesOnPlayAndIsDroppedWhenTheScreenIsLeft)
   EXPECT_FALSE(load->abandoned());
 }
 
+TEST_F(Carousel, FromTheTapThatStartsTheFadeNothingTurnsAndPlayActsOnce) {
+  engine.prefs().SetInt("Levelsunlocked", 2);
+  engine.BuildScene("LevelSelection", [&](Scene& s) {
+    s.CreateObject("GameManager")->AddComponent<GameManager>();
+    play = s.CreateObject("Play")->AddComponent<Button>();
+    GameObject* fadeObject = s.CreateObject("Fade");
+    fadeObject->SetActive(false);
+    auto* tweens = fadeObject->AddComponent<Tweens>();
+    Tween t;
+    t.id = Rotation::kFadeTween;
+    t.target = "localScale";
+    t.to = {2.f, 2.f, 2.f, 0.f};
+    t.duration = 0.5f;
+    tweens->tweens.push_back(t);
+    GameObject* c = s.CreateObject("Carousel");
+    rot = c->AddComponent<Rotation>();
+    rot->playButton = play;
+    rot->fade = tweens;
+    tweens->tweens[0].onComplete.AddListener([this] { rot->playlevel(); });
+    faces.clear();
+    for (int k = 0; k < 4; ++k) {
+      auto* f = s.CreateObject("Face " + std::to_string(k), c)->AddComponent<SpriteRenderer>();
+      faces.push_back(f);
+      rot->imageNo.emplace_back(f);
+    }
+  });
+  gm = GameManager::instance.get();
+  gm->storyLevels = {0, 10, 10, 10, 10, 10};
+  gm->selectedStory = 1;
+  gm->totalNumberOfLevels = 6;
+  engine.Frame();
+  ASSERT_EQ(rot->Lvlno, 3);
+  rot->OnPointerUp();  // the tap on the carousel: the fade begins
+  EXPECT_TRUE(rot->starting());
+  EXPECT_FALSE(play->interactable);
+  Swipe(-200.f);  // swipes and keys during the fade are nobody's
+  Input& in = engine->Module<Input>();
+  in.Key("Left", true);
+  engine.Frame();
+  in.Key("Left", false);
+  EXPECT_EQ(rot->Lvlno, 3);
+  rot->PlayPress();  // a second press restarts nothing
+  engine.Seconds(0.6f);
+  EXPECT_EQ(gm->selectedLevel, 3) << "the fade's end started the level in front";
+  engine.Frame(2);
+  EXPECT_EQ(engine->scenes().activeName(), "Level Game");
+}
+
 TEST(LevelCounts, TheShippedAssetsAgree) {
   EXPECT_EQ(CheckLevelCounts(DefaultAssetsDir()), std::vector<std::string>{});
   // Only the built levels are offered; the story screen counts from the same list.

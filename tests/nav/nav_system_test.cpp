@@ -2,6 +2,8 @@
 // at most once per frame, and levels with no floor at all.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -77,6 +79,34 @@ TEST_F(NavSystemTest, ReBakesAtMostOncePerFrameHoweverManyChanges) {
   EXPECT_EQ(nav().bakeCount(), settled + 2) << "all the later changes in one bake";
   engine.Frame(5);
   EXPECT_EQ(nav().bakeCount(), settled + 2);
+}
+
+// A still obstacle whose box comes out a bit different each frame (its rotation worked out afresh)
+// is no change; one moved by a centimetre is.
+TEST_F(NavSystemTest, AnObstacleStillButForRoundingIsNotBakedAgain) {
+  NavMeshObstacle* obstacle = nullptr;
+  engine.BuildScene("Nav", [&](Scene& s) {
+    navtest::AddTiles(s, navtest::DioramaTiles());
+    obstacle = navtest::AddObstacle(s, {5.5f, 0.5f, 8.5f}, {0.6f, 1.f, 1.2f});
+    obstacle->transform().localRotation = glm::angleAxis(glm::radians(-90.f), glm::vec3(0, 1, 0));
+  });
+  engine.Frame();
+  (void)PathStatus(nav(), kWest, kEast);
+  const auto settled = nav().bakeCount();
+  const glm::quat turned = obstacle->transform().localRotation;
+  for (int i = 0; i < 10; ++i) {
+    glm::quat q = turned;
+    q.y = std::nextafter(q.y, i % 2 ? 1.f : -1.f);
+    obstacle->transform().localRotation = q;
+    obstacle->transform().localPosition.x = std::nextafter(5.5f, i % 2 ? 6.f : 5.f);
+    engine.Frame();
+    (void)PathStatus(nav(), kWest, kEast);
+  }
+  EXPECT_EQ(nav().bakeCount(), settled) << "rounding alone re-baked the mesh";
+  obstacle->transform().localPosition.x += 0.01f;
+  engine.Frame();
+  (void)PathStatus(nav(), kWest, kEast);
+  EXPECT_EQ(nav().bakeCount(), settled + 1) << "a centimetre's move was not baked";
 }
 
 TEST_F(NavSystemTest, ChangesAreBakedOnlyWhenSomethingAsks) {

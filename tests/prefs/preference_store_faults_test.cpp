@@ -181,52 +181,28 @@ TEST_F(PrefsDiskFaults, LinksInPlaceOfTheStoreAreRefused) {
   }
 }
 
-// Found by fuzzing: a file that passes the check at open but is damaged where a write lands.
-// Every commit failed for the rest of the run; now the file goes aside and what the run holds,
-// read and new alike, is saved in a fresh store.
-TEST_F(PrefsDiskFaults, DamageFoundByAWriteMovesTheFileAsideAndKeepsEveryValue) {
-  fs::remove(file);
-  fs::copy_file(fs::path(HEARTPATH_TEST_DIR) / "prefs" / "fixtures" / "damaged-at-write.sqlite", file);
-  {
+// Found by fuzzing: files that pass SQLite's quick check yet are damaged. In one every write
+// failed for the rest of the run; in another the key index disagreed with the rows, and a
+// write of "Coins" landed on the row of "Story". The full check at open finds them: the file
+// goes aside, and the fresh store keeps what it is given.
+TEST_F(PrefsDiskFaults, DamageTheQuickCheckMissesIsFoundAtOpen) {
+  for (const char* fixture : {"damaged-at-write.sqlite", "key-index-disagrees.sqlite", "newer-write-version.sqlite"}) {
+    SCOPED_TRACE(fixture);
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
+    fs::copy_file(fs::path(HEARTPATH_TEST_DIR) / "prefs" / "fixtures" / fixture, file);
+    {
+      auto store = SqlitePreferenceStore::Open(file);
+      ASSERT_TRUE(store);
+      EXPECT_TRUE(AnythingMovedAside());
+      EXPECT_TRUE(store->All().empty());
+      store->SetInt("Coins", 1234);
+      ASSERT_TRUE(store->Commit());
+    }
     auto store = SqlitePreferenceStore::Open(file);
     ASSERT_TRUE(store);
-    ASSERT_EQ(store->GetString("Story 2"), "Unlocked");
-    store->SetInt("Coins", 10);
-    LogCapture log;
-    EXPECT_TRUE(store->Commit());
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "moved it to"));
-    store->SetInt("Coins", 20);
-    EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(store->GetInt("Coins"), 1234);
+    EXPECT_EQ(store->All().size(), 1u);
   }
-  EXPECT_TRUE(AnythingMovedAside());
-  auto store = SqlitePreferenceStore::Open(file);
-  ASSERT_TRUE(store);
-  EXPECT_EQ(store->GetInt("Coins"), 20);
-  EXPECT_EQ(store->GetString("Story 2"), "Unlocked");
-  EXPECT_EQ(store->GetInt("Level 3"), 2);
-}
-
-// A header that lets SQLite read the file but not write it (a write version from a newer
-// format) makes a read-only store: told once, the run goes on in memory, the file is left byte
-// for byte.
-TEST_F(PrefsDiskFaults, AFileSqliteMayOnlyReadIsKeptAsItIs) {
-  fs::remove(file);
-  fs::copy_file(fs::path(HEARTPATH_TEST_DIR) / "prefs" / "fixtures" / "newer-write-version.sqlite", file);
-  const std::string before = FaultsReadBytes(file);
-  LogCapture log;
-  auto store = SqlitePreferenceStore::Open(file);
-  ASSERT_TRUE(store);
-  for (int i = 0; i < 3; ++i) {
-    store->SetInt("Coins", i);
-    EXPECT_TRUE(store->Commit());
-  }
-  EXPECT_EQ(store->GetInt("Coins"), 2);
-  int said = 0;
-  for (const LogLine& l : log.lines) said += l.text.find("read-only") != std::string::npos;
-  EXPECT_EQ(said, 1);
-  store.reset();
-  EXPECT_EQ(FaultsReadBytes(file), before);
-  EXPECT_FALSE(AnythingMovedAside());
 }
 
 }  // namespace

@@ -184,35 +184,38 @@ std::string ReadSolution(int level) {
   return text;
 }
 
-// The first two stories played in order on one data folder, each level entered the way the game
-// enters it: the completion panel's "Next Level" button, the menu scene it opens, and the level
-// scene loaded on the number it left. (The story screen picks the story; until its buttons land
-// the script sets the story where a player would tap it.) Story 2 opens as story 1 ends, and its
-// count of playable levels climbs with each of its levels.
+// From the story screen into a level as a player gets there: its Play opens the carousel on the highest
+// open level of the story in focus, and a tap on the carousel starts it.
+std::string ThroughTheMenus(int level) {
+  return "expect scene \"StorySelection\"\n"
+         "expect GameManager.selectedStory " + std::to_string((level - 1) / 10 + 1) + "\n"
+         "press \"/UI/Play\"\nwait 0.5\nexpect scene \"LevelSelection\"\nwait 1\n"
+         "tap-object \"/Carousel\"\nwait 1.5\nexpect scene \"Level Game\"\n"
+         "expect GameManager.selectedLevel " + std::to_string(level) + "\n";
+}
+
+// The first two stories played in order on one fresh data folder, from the main menu, each level
+// entered the way a player enters it: after a completion the panel's "Next Level" button, the
+// story screen (which turns to story 2 once story 1 is done) and the level carousel. Story 2
+// opens as story 1 ends, and its count of playable levels climbs to 10 with its levels.
 TEST(ShippedStories, TheFirstTwentyLevelsPlayInOrderThroughTheLevelFlow) {
   const std::vector<int> shipped = ShippedLevels();
   ASSERT_GE(shipped.size(), 20u);
-  std::string script;
+  // The first level's guided tutorial is proven by its own scripts.
+  std::string script = "prefs-set \"Tap Final Tutorial\" \"DONE\"\nwait 0.5\nexpect scene \"MainMenu\"\n";
+  script += "press \"/UI/Play\"\nwait 0.5\n" + ThroughTheMenus(1);
   for (int level = 1; level <= 20; ++level) {
     script += "# ---- level " + std::to_string(level) + "\n" + ReadSolution(level) + "\n";
     script += "wait 4\nexpect active \"/UI/Complete Panel\" true\n";
-    if (level == 10) {
-      script += "expect prefs \"Story2\" \"Unlocked\"\nexpect prefs \"Story 2 Levels Unlocked\" 1\n";
-    }
+    if (level == 10) script += "expect prefs \"Story2\" \"Unlocked\"\nexpect prefs \"Story 2 Levels Unlocked\" 1\n";
     if (level == 19) script += "expect prefs \"Story 2 Levels Unlocked\" 10\n";
     if (level == 20) break;
-    script += "press \"/UI/Complete Panel/Card/Next\"\nwait 0.5\nexpect scene \"StorySelection\"\n";
-    script += "expect GameManager.selectedLevel " + std::to_string(level + 1) + "\n";
-    if (level == 10) script += "set GameManager.selectedStory 2\n";
-    script += "load \"Level Game\"\n";
+    script += "press \"/UI/Complete Panel/Card/Next\"\nwait 0.5\n" + ThroughTheMenus(level + 1);
   }
   script += "expect prefs \"Story 1 Levels Unlocked\" 11\nexpect prefs \"Story 2 Levels Unlocked\" 11\n";
   std::istringstream in(script);
   test::TempDir data;
   sim::SimOptions o;
-  o.scene = "Level Game";
-  o.story = 1;
-  o.level = 1;
   o.dataDir = data.path();
   std::ostringstream out;
   const int code = sim::RunSim(o, in, out);
