@@ -9,6 +9,7 @@
 #include "platform/render/components.h"
 #include "platform/render/pictures.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/ui_module.h"
 
 namespace hp {
 namespace {
@@ -98,13 +99,24 @@ glm::vec3 TutorialHint::TargetPoint() const {
 }
 
 bool TutorialHint::TargetOnCanvas(glm::vec3 world, glm::vec2& out) const {
-  const Camera* camera = Camera::main();
   const Canvas* canvas = HintCanvasOf(gameObject());
-  if (!camera || !canvas) return false;
-  const glm::vec3 screen = camera->WorldToScreenPoint(world);
-  if (screen.z <= 0.f || !std::isfinite(screen.x) || !std::isfinite(screen.y)) return false;
+  if (!canvas) return false;
   const float pixels = canvas->ScaleFactor();
   if (pixels <= 0.f) return false;
+  glm::vec2 screen;
+  GameObject* t = target.get();
+  if (t && t->GetComponent<RectTransform>()) {
+    // A button or panel of the interface: the middle of its rectangle as laid out now.
+    glm::vec4 rect;
+    if (!t->activeInHierarchy() || !UiModule::Current().ScreenRect(*t, rect)) return false;
+    screen = {rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f};
+  } else {
+    const Camera* camera = Camera::main();
+    if (!camera) return false;
+    const glm::vec3 p = camera->WorldToScreenPoint(world);
+    if (p.z <= 0.f || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    screen = {p.x, p.y};
+  }
   out = {screen.x / pixels, canvas->Size().y - screen.y / pixels};
   return true;
 }
@@ -119,7 +131,11 @@ void TutorialHint::LateUpdate() {
   if (target) {
     const glm::vec3 from = TargetPoint();
     glm::vec2 start, end;
-    if (!TargetOnCanvas(from, start)) return;
+    const bool placed = TargetOnCanvas(from, start);
+    // Nowhere to point (behind the camera, a button not shown yet): no hand at a wrong place.
+    if (h && h->activeSelf() != placed) h->SetActive(placed);
+    if (r && r->activeSelf() != placed) r->SetActive(placed);
+    if (!placed) return;
     if (!TargetOnCanvas(from + dragBy, end)) end = start;
     if (r) r->transform().localPosition = {start, 0.f};
     if (h) {

@@ -16,7 +16,8 @@ namespace hp {
 class TutorialHint : public Behaviour {
  public:
   // What the hint points at: the centre of its collider (or its position) plus `targetOffset`,
-  // in world units. Without a target the hand stays where the scene put it.
+  // in world units; for an object of the interface, the middle of its rectangle. Without a
+  // target the hand stays where the scene put it.
   Ref<GameObject> target;
   glm::vec3 targetOffset{0.f};
   Ref<GameObject> hand;  // a UI object anchored at the canvas's lower left, its pivot at the fingertip

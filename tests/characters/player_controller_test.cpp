@@ -261,6 +261,29 @@ TEST_F(CharactersPlayerController, ALongSwipeInTheTutorialEndsTheSwipeStepAndSta
   EXPECT_TRUE(agent()->hasPath());
 }
 
+// A swipe goes on for many frames after it is long enough: the tap step starts on the first of
+// them, once, and shows its hint while the finger is still down.
+TEST_F(CharactersPlayerController, AHeldSwipeStartsTheTapStepOnce) {
+  LoadLevel(1, /*tutorialDone=*/false);
+  ASSERT_TRUE(RunUntilLanded());
+  TutorialScript* t = TutorialScript::instance.get();
+  ASSERT_TRUE(RunUntil([&] { return t->swipeAllowed; }, 6.f));
+  GameObject* tapHint = Find("/UI/Tutorial/Tap Hint");
+  GameObject* cam = &Camera::main()->gameObject();
+  input().PointerDown({540.f, 900.f});
+  engine().Frame();
+  const int frames = static_cast<int>((t->tapTutorialWait + 0.2f) * 60.f);
+  for (int i = 0; i < frames; ++i) {
+    cam->transform().localPosition += glm::vec3(6.f, 0.f, 0.f);
+    engine().Frame();
+    EXPECT_TRUE(t->StepStarted(TutorialScript::kTapStep));
+  }
+  EXPECT_TRUE(tapHint->activeSelf()) << "shown a wait after the swipe was first long enough";
+  input().PointerUp({540.f, 900.f});
+  engine().Frame();
+  EXPECT_TRUE(tapHint->activeSelf());
+}
+
 TEST_F(CharactersPlayerController, APickupCountsItsKindAndShowsItsBadge) {
   Ready(3);
   GameObject* pickup = Find("/Level 3/Burger Pickup/Burger");

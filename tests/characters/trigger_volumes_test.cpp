@@ -288,6 +288,40 @@ INSTANTIATE_TEST_SUITE_P(Steps, CharactersTutorialTrigger,
                                            StepCase{true, true, true, false, "hDrag", "final"},
                                            StepCase{true, true, true, true, "", ""}));
 
+// The hero outruns the waits: each volume still moves the tutorial on by one step, so the four
+// one-shot volumes end it rather than taking a waiting step's branch again.
+TEST_F(CharactersTriggerVolumes, VolumesEnteredDuringAStepsWaitMoveOnAndTheFourEndTheTutorial) {
+  Scene& s = Controllers(1);
+  TutorialScript* t = ls.tutorial;
+  std::map<std::string, GameObject*> hints;
+  for (const char* name : {"vDrag", "hTap", "hDrag", "final"}) hints[name] = s.CreateObject(name);
+  for (auto& [name, go] : hints) go->SetActive(false);
+  t->verticleDragTutorialObjects = {hints["vDrag"]};
+  t->horizontalTapTutorialObjects = {hints["hTap"]};
+  t->horizontalDragTutorialObjects = {hints["hDrag"]};
+  t->finalTapTutorialObjects = {hints["final"]};
+  t->verticlePillarDragTutorialWait = t->horizontalTapTutorialWait = t->horizontalPillarDragTutorialWait =
+      t->finalTapTutorialWait = 0.5f;
+  std::vector<TutorialTriggerScript*> volumes;
+  for (int i = 0; i < 4; ++i) {
+    auto* v = AddVolume<TutorialTriggerScript>(s, "Tutorial Volume " + std::to_string(i + 1));
+    v->enterEventTurnedOn = true;
+    volumes.push_back(v);
+  }
+  GameObject* walker = AddWalker(s, "Walker", "Player");
+  engine().Frame();
+  // All four stand on one spot here: each entry meets the next armed one.
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) volumes[j]->gameObject().SetActive(j == i);
+    StepIn(walker);
+    engine().Seconds(0.1f);  // well inside the step's wait
+    StepOut(walker);
+  }
+  EXPECT_EQ(t->currentStep(), TutorialScript::kFinalTapStep);
+  engine().Seconds(0.6f);
+  for (auto& [name, go] : hints) EXPECT_EQ(go->activeSelf(), name == std::string("final")) << name;
+}
+
 TEST_F(CharactersTriggerVolumes, TheCharacterWithAnAgentStopsTalkingWhenGivenHisItem) {
   Scene& s = NewScene();
   GameObject* talker = s.CreateObject("Talker");
