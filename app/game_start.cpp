@@ -1,7 +1,7 @@
 // Presetting the selected story and level.
 #include "app/game_start.h"
 
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/reflect/type_registry.h"
 
 namespace hp {

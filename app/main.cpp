@@ -11,7 +11,7 @@
 #include "app/shot.h"
 #include "app/sim.h"
 #include "app/validate.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace {
 

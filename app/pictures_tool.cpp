@@ -13,7 +13,7 @@
 #include "game/menus/level_pictures.h"
 #include "game/menus/selected_part.h"
 #include "game/menus/story_pictures.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/render/picture_files.h"
 #include "platform/render/pictures.h"
 

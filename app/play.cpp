@@ -10,8 +10,8 @@
 #include "app/sdl_links.h"
 #include "app/sdl_window.h"
 #include "platform/audio/sdl/sdl_audio_device.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/service_overlay.h"
 
 namespace hp {
@@ -79,9 +79,9 @@ int RunPlay(const PlayOptions& options, std::ostream& err) {
     if (engine.quitRequested()) break;
     window.Present();
     if (!paced) {
-      // No vsync from the driver: hold the frame to about 60 a second rather than spin.
+      // No vsync from the driver: hold the frame to about the tools' pace rather than spin.
       double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
-      if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+      if (spent < 1.0 / kToolFrameRate) SDL_Delay(static_cast<Uint32>((1.0 / kToolFrameRate - spent) * 1000.0));
     }
   }
   engine.Quit();

@@ -3,8 +3,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/input/cursor.h"
 #include "platform/services/web_links.h"
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "platform/audio/audio_system.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/render/material_library.h"
 #include "platform/render/render_frame.h"
@@ -115,7 +115,7 @@ void SdlWindow::SyncScreenSize() {
 }
 
 void SdlWindow::AttachTo(Engine& engine) {
-  engine.AddPhaseHandler(Engine::Phase::Render, [this, &engine] {
+  engine.AddPhaseHandler(Engine::Phase::Render, Engine::Rank::Picture, [this, &engine] {
     const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine.assetsDir());
     RenderFrame frame = CollectRenderFrame(engine.world(), lib, Screen::width(), Screen::height());
     const UiDrawList* ui = engine.Module<UiOverlay>().Current();

@@ -10,7 +10,7 @@
 
 #include "app/png_file.h"
 #include "app/sdl_window.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 
@@ -60,7 +60,7 @@ int RunShot(const ShotOptions& options, std::ostream& err) {
   sim::SimOptions so = options.sim;
   so.screenWidth = options.width;
   so.screenHeight = options.height;
-  if (options.at) so.stopAtFrame = std::max<long long>(1, std::llround(*options.at * 60.0));
+  if (options.at) so.stopAtFrame = std::max<long long>(1, std::llround(*options.at * kToolFrameRate));
   bool wrote = false;
   std::string writeError;
   so.onEngineReady = [&](Engine& engine) { window.AttachTo(engine); };

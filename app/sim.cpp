@@ -10,16 +10,16 @@
 #include "app/sim_script.h"
 #include "game/puzzle/object_drag_script.h"
 #include "platform/audio/audio_source.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/services/web_links.h"
 #include "platform/core/screen.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
-#include "platform/reflect/callback_list.h"
-#include "platform/ui/ui_module.h"
+#include "platform/scene/callback_list.h"
 #include "platform/services/services.h"
+#include "platform/ui/ui_module.h"
 
 namespace hp::sim {
 namespace {
@@ -178,7 +178,7 @@ class Runner {
 
   void Frames(long long n) {
     for (long long i = 0; i < n && status_ != 2 && !StopReached(); ++i) {
-      engine_->Step(1.f / 60.f);
+      engine_->Step(kToolFrameTime);
       ++framesRun_;
     }
   }
@@ -300,7 +300,7 @@ class Runner {
   // Pressed at a, moved a little every frame for `seconds`, released at b.
   void DragPointer(glm::vec2 a, glm::vec2 b, double seconds) {
     Input& in = engine_->Module<Input>();
-    long long frames = std::max(1LL, std::llround(seconds * 60.0));
+    long long frames = std::max(1LL, std::llround(seconds * kToolFrameRate));
     in.PointerDown(a);
     Frames(1);
     for (long long i = 1; i <= frames && status_ != 2; ++i) {
@@ -404,7 +404,7 @@ class Runner {
     std::string error;
     switch (s.kind) {
       case StepKind::Frames: return Frames(static_cast<long long>(s.numbers[0]));
-      case StepKind::Wait: return Frames(std::llround(s.numbers[0] * 60.0));
+      case StepKind::Wait: return Frames(std::llround(s.numbers[0] * kToolFrameRate));
       case StepKind::Load: {
         engine_->scenes().RequestLoad(s.target);
         Frames(1);

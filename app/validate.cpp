@@ -6,8 +6,8 @@
 #include "app/level_checks.h"
 #include "game/flow/level_catalog.h"
 #include "platform/audio/clip_library.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 namespace fs = std::filesystem;

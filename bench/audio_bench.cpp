@@ -7,8 +7,8 @@
 #include "platform/audio/clip_library.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/synth.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 namespace {

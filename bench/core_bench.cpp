@@ -6,8 +6,8 @@
 #include <fstream>
 #include <random>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 namespace {
@@ -32,7 +32,7 @@ void Populate(Engine& e, int n) {
   e.world().Activate(std::make_unique<Scene>(e.world(), "Bench"));
   Scene& s = *e.world().activeScene();
   for (int i = 0; i < n; ++i) s.CreateObject("Idle " + std::to_string(i))->AddComponent<Idle>();
-  e.Step(1.f / 60.f);  // Start runs once, outside the measurement
+  e.Step(kToolFrameTime);  // Start runs once, outside the measurement
 }
 
 double EmptyFrameSeconds() {
@@ -40,7 +40,7 @@ double EmptyFrameSeconds() {
   Populate(*e, 0);
   const int frames = 20000;
   auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < frames; ++i) e->Step(1.f / 60.f);
+  for (int i = 0; i < frames; ++i) e->Step(kToolFrameTime);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / frames;
 }
 
@@ -51,7 +51,7 @@ void BM_IdleBehaviours(benchmark::State& state) {
   Populate(*e, static_cast<int>(state.range(0)));
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    e->Step(1.f / 60.f);
+    e->Step(kToolFrameTime);
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(std::max(0.0, t - empty));
   }

@@ -12,15 +12,15 @@
 #include "game/characters/third_person_character.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/physics.h"
 
 namespace hp {
 namespace {
 
-constexpr float kFrame = 1.f / 60.f;
+constexpr float kFrame = kToolFrameTime;
 
 void LevelFrame(benchmark::State& state, int level, const std::string& fromTile, const std::string& toTile) {
   Log::SetEcho(false);

@@ -9,8 +9,8 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
 #include "game/menus/level_carousel.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 namespace {

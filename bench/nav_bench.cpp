@@ -6,8 +6,8 @@
 #include <array>
 #include <fstream>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/nav/collider_sources.h"
 #include "platform/nav/nav_mesh.h"
 #include "tests/nav/nav_diorama.h"
@@ -80,7 +80,7 @@ std::vector<NavBox> LargestShippedLevel(int& levelOut) {
         }
     };
     if (!engine.scenes().LoadNow("Level Game").empty()) continue;
-    engine.Step(1.f / 60.f);
+    engine.Step(kToolFrameTime);
     std::vector<NavBox> boxes;
     CollectColliderSolids(boxes);
     if (boxes.size() > best.size()) {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
 

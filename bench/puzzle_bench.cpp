@@ -14,9 +14,9 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
 #include "game/puzzle/object_drag_script.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics.h"
@@ -25,7 +25,7 @@
 namespace hp {
 namespace {
 
-constexpr float kDragBenchFrame = 1.f / 60.f;
+constexpr float kDragBenchFrame = kToolFrameTime;
 
 std::unique_ptr<Engine> QuietEngine() {
   Log::SetEcho(false);

@@ -28,9 +28,9 @@
 
 #include "app/game_start.h"
 #include "app/sdl_window.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
+#include "platform/engine/engine.h"
 #include "platform/render/components.h"
 #include "platform/render/render_frame.h"
 #include "platform/render/ui_overlay.h"
@@ -82,7 +82,7 @@ void BM_RenderLevel(benchmark::State& state) {
   Screen::SetSize(540, 960);
   PresetStoryAndLevelOnLoad(engine, 1, level);
   if (!engine.scenes().LoadNow("Level Game").empty()) return state.SkipWithError("the level scene does not load");
-  for (int i = 0; i < 240; ++i) engine.Step(1.f / 60.f);  // the hero has spawned
+  for (int i = 0; i < 240; ++i) engine.Step(kToolFrameTime);  // the hero has spawned
   const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine.assetsDir());
   std::size_t items = 0;
   GameObject* hero = engine.world().FindWithTag("Player");

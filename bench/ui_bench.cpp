@@ -2,8 +2,8 @@
 // draw list the renderer asks for, and the hit test of a press.
 #include <benchmark/benchmark.h>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/world.h"
 #include "platform/ui/ui_module.h"
 
@@ -19,7 +19,7 @@ std::unique_ptr<Engine> MakeUiBenchEngine() {
   if (!e->scenes().LoadNow("Level Game").empty()) return nullptr;
   for (const char* path : {"/UI/HUD", "/UI/Pause Panel", "/UI/Complete Panel", "/UI/Story 1 Frame"})
     if (GameObject* g = e->world().FindPath(path)) g->SetActive(true);
-  e->Step(1.f / 60.f);
+  e->Step(kToolFrameTime);
   return e;
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/world.h"
 

@@ -5,11 +5,12 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/level_slots.h"
 #include "game/flow/pref_keys.h"
+#include "game/flow/tags.h"
 #include "game/tutorial/tutorial_script.h"
 #include "platform/camera/camera_brain.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/render/components.h"
 
@@ -49,7 +50,7 @@ void GameplayCameraController::Start() {
     // Only the main camera draws, placed by the brain: a plain Camera in the group, switched on by
     // a volume, would leave the view as it was. Say so rather than ship a switch that does nothing.
     for (Camera* cam : level->parentCams->GetComponentsInChildren<Camera>(true))
-      if (!cam->gameObject().CompareTag("MainCamera"))
+      if (!cam->gameObject().CompareTag(tags::kMainCamera))
         Log::Warning("level " + std::to_string(level_) + ": " + cam->gameObject().Path() +
                      " is a Camera, which never shows; a VirtualCamera of a higher priority takes the view");
   }
@@ -59,7 +60,7 @@ void GameplayCameraController::Start() {
 float GameplayCameraController::HandleAxisInputDelegate(const std::string& axisName) {
   // Without a tutorial sequencer in the scene nothing locks the camera.
   if (TutorialScript* tutorial = TutorialScript::instance.get(); tutorial && !tutorial->swipeAllowed) return 0.f;
-  if (GameObject* hero = gameObject().world().FindWithTag("Player"))
+  if (GameObject* hero = gameObject().world().FindWithTag(tags::kPlayer))
     if (PlayerController* pc = hero->GetComponent<PlayerController>(); pc && pc->cannotRotate) return 0.f;
   if (axisName == "Mouse X") return Input::TouchAreaAxis("rotate", 0);
   if (axisName == "Mouse Y") return Input::TouchAreaAxis("rotate", 1);

@@ -5,9 +5,9 @@
 #include <random>
 
 #include "platform/camera/virtual_camera.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/engine/engine.h"
 #include "platform/services/gyroscope.h"
 
 namespace hp {

@@ -5,14 +5,15 @@
 #include <cmath>
 
 #include "game/characters/third_person_character.h"
+#include "game/flow/tags.h"
 #include "game/items/item_kinds.h"
 #include "game/items/player_inventory_script.h"
 #include "game/services/sound_manager.h"
 #include "game/tutorial/tutorial_script.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/core/time.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_manager.h"
@@ -103,11 +104,11 @@ bool PlayerController::Accepts(const std::string& tag) const {
   const TutorialScript* tutorial = TutorialScript::instance.get();
   const bool camDone = !tutorial || tutorial->camTutorialShown;
   const bool finalDone = !tutorial || tutorial->finalTapTutorialShown;
-  if (finalDone && tag != "Nonwalkable" && clickTime < kClickTimeLimit) return true;
+  if (finalDone && tag != tags::kNonwalkable && clickTime < kClickTimeLimit) return true;
   // A drag that ends over a taught tile is no tap either, or letting go of a piece would walk
   // him on into the next steps by himself.
-  if (camDone && !finalDone && tag == "Walkable" && clickTime < kClickTimeLimit) return true;
-  return tag == "ObstacleHit" && clickTime < kClickTimeLimit;
+  if (camDone && !finalDone && tag == tags::kWalkable && clickTime < kClickTimeLimit) return true;
+  return tag == tags::kObstacleHit && clickTime < kClickTimeLimit;
 }
 
 void PlayerController::Tap(glm::vec2 screen) {
@@ -183,11 +184,11 @@ void PlayerController::StopThinkingBubble() {
 void PlayerController::OnTriggerEnter(Collider& other) {
   if (!isPlayer) return;
   GameObject& go = other.gameObject();
-  if (go.CompareTag("Item Trigger")) {
+  if (go.CompareTag(tags::kItemTrigger)) {
     // Left set on purpose: no new cycle starts while he stands in the zone.
     StopRoutine("PopBubble");
     if (thinkBubble && thinkBubble->activeSelf() && !levelFinished) thinkBubble->SetActive(false);
-  } else if (go.CompareTag("Item Pickup")) {
+  } else if (go.CompareTag(tags::kItemPickup)) {
     Pickup(go);
   }
 }
@@ -233,7 +234,7 @@ void PlayerController::Pickup(GameObject& pickup) {
 }
 
 void PlayerController::OnTriggerExit(Collider& other) {
-  if (!isPlayer || !other.gameObject().CompareTag("Item Trigger") || levelFinished) return;
+  if (!isPlayer || !other.gameObject().CompareTag(tags::kItemTrigger) || levelFinished) return;
   if (PlayerInventoryScript* inventory = PlayerInventoryScript::instance.get();
       inventory && inventory->inventoryOpenned) {
     if (inventory->availableItemsAnim) inventory->availableItemsAnim->Restart("Hide Inventory");

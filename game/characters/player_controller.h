@@ -9,8 +9,8 @@
 
 #include "platform/anim/animator.h"
 #include "platform/nav/nav_agent.h"
-#include "platform/reflect/callback_list.h"
 #include "platform/render/components.h"
+#include "platform/scene/callback_list.h"
 #include "platform/scene/object.h"
 #include "platform/ui/text.h"
 

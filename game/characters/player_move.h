@@ -3,7 +3,7 @@
 // world), and runs a scene action on Space and on Return.
 #pragma once
 
-#include "platform/reflect/callback_list.h"
+#include "platform/scene/callback_list.h"
 #include "platform/scene/object.h"
 
 namespace hp {

@@ -6,8 +6,8 @@
 #include <glm/gtc/constants.hpp>
 
 #include "game/characters/player_controller.h"
-#include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/engine/engine.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/physics_world.h"
 

@@ -1,6 +1,7 @@
 // The goal, camera switch, crate and tutorial volumes.
 #include "game/characters/trigger_volumes.h"
 
+#include "game/flow/tags.h"
 #include "game/tutorial/tutorial_script.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
@@ -13,7 +14,7 @@ constexpr float kKissDelay = 5.f;
 constexpr float kCompleteDelay = 5.f;
 constexpr float kAwardDelay = 2.f;
 
-bool IsHero(const Collider& c) { return c.gameObject().CompareTag("Player"); }
+bool IsHero(const Collider& c) { return c.gameObject().CompareTag(tags::kPlayer); }
 
 }  // namespace
 
@@ -25,7 +26,7 @@ void TriggerGenericScript::Start() {
 
 void TriggerGenericScript::OnTriggerEnter(Collider& other) {
   const GameObject& go = other.gameObject();
-  if ((enemyAllowed && go.CompareTag("Enemy")) || (playerAllowed && go.CompareTag("Player"))) onCharacterEnter.Invoke();
+  if ((enemyAllowed && go.CompareTag(tags::kEnemy)) || (playerAllowed && go.CompareTag(tags::kPlayer))) onCharacterEnter.Invoke();
   // Each ending pays and counts a completion: a second one would pay again and, coming within a
   // second of the first, skip the picture piece for a repeat's panel and its interstitial.
   if (endingStarted_) return;

@@ -6,7 +6,7 @@
 
 #include "game/flow/gameplay_controller.h"
 #include "platform/anim/animator.h"
-#include "platform/reflect/callback_list.h"
+#include "platform/scene/callback_list.h"
 #include "platform/scene/object.h"
 
 namespace hp {

@@ -4,8 +4,8 @@
 #include <glm/gtc/noise.hpp>
 #include <random>
 
-#include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 

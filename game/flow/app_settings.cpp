@@ -4,8 +4,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 
@@ -48,7 +48,7 @@ namespace {
 // Kept by the engine as one of its modules, so that each engine (a test's own included) reads
 // its own assets folder once.
 struct AppSettingsModule {
-  explicit AppSettingsModule(Engine& engine)
+  explicit AppSettingsModule(Runtime& engine)
       : settings(LoadAppSettings(engine.assetsDir() / "settings" / "app.json")) {}
   AppSettings settings;
 };

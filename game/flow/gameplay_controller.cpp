@@ -10,8 +10,8 @@
 #include "game/menus/story_pictures.h"
 #include "game/services/gameplay_ads_script.h"
 #include "game/tutorial/tutorial_script.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/prefs/pref_counters.h"
 
 namespace hp {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/audio/audio_source.h"
-#include "platform/reflect/callback_list.h"
 #include "platform/render/components.h"
+#include "platform/scene/callback_list.h"
 #include "platform/scene/object.h"
 #include "platform/ui/item_carousel.h"
 

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "game/menus/story_pictures.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 namespace {

@@ -2,7 +2,7 @@
 // through `onIntroDone` (the level scene starts the spawn there, after the set-up has run).
 #pragma once
 
-#include "platform/reflect/callback_list.h"
+#include "platform/scene/callback_list.h"
 #include "platform/scene/object.h"
 
 namespace hp {

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "game/items/shop_script.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/services/services.h"
 
 namespace hp {
@@ -109,19 +109,22 @@ const std::string* IapProductForRequest(int packageNumber, const std::string& b2
 
 }  // namespace
 
-// ---- IAPManager -------------------------------------------------------------------------------
-
-void IAPManager::Start() {
+template <class Self, class Shop>
+void CoinBundleManager<Self, Shop>::Start() {
   if (!m_StoreController) InitializePurchasing();
 }
 
-bool IAPManager::IsInitialized() { return m_StoreController && m_StoreExtensionProvider; }
+template <class Self, class Shop>
+bool CoinBundleManager<Self, Shop>::IsInitialized() {
+  return m_StoreController && m_StoreExtensionProvider;
+}
 
-void IAPManager::InitializePurchasing() {
+template <class Self, class Shop>
+void CoinBundleManager<Self, Shop>::InitializePurchasing() {
   if (IsInitialized()) return;
   auto listener =
       std::make_shared<IapCoinListener>(IapStoreSlots{&m_StoreController, &m_StoreExtensionProvider}, [](int coins) {
-        ShopScript* shop = ShopScript::instance.get();
+        Shop* shop = Shop::instance.get();
         if (shop) shop->PurchaseCoins(coins);
         return shop != nullptr;
       });
@@ -129,41 +132,19 @@ void IAPManager::InitializePurchasing() {
                                     IapBundleConfiguration(iap_coin250, iap_coin500, iap_coin700, iap_coin1000));
 }
 
-void IAPManager::PurchaseCoins(int packageNumber) {
+template <class Self, class Shop>
+void CoinBundleManager<Self, Shop>::PurchaseCoins(int packageNumber) {
   if (const std::string* id = IapProductForRequest(packageNumber, iap_coin250, iap_coin500, iap_coin700, iap_coin1000))
     BuyProductID(*id);
 }
 
-void IAPManager::BuyProductID(const std::string& productId) { IapBuy(m_StoreController, IsInitialized(), productId); }
-
-// ---- IAPManagerGeneral ------------------------------------------------------------------------
-
-void IAPManagerGeneral::Start() {
-  if (!m_StoreController) InitializePurchasing();
-}
-
-bool IAPManagerGeneral::IsInitialized() { return m_StoreController && m_StoreExtensionProvider; }
-
-void IAPManagerGeneral::InitializePurchasing() {
-  if (IsInitialized()) return;
-  auto listener =
-      std::make_shared<IapCoinListener>(IapStoreSlots{&m_StoreController, &m_StoreExtensionProvider}, [](int coins) {
-        ShopGeneralScript* shop = ShopGeneralScript::instance.get();
-        if (shop) shop->PurchaseCoins(coins);
-        return shop != nullptr;
-      });
-  Services().purchases().Initialize(listener,
-                                    IapBundleConfiguration(iap_coin250, iap_coin500, iap_coin700, iap_coin1000));
-}
-
-void IAPManagerGeneral::PurchaseCoins(int packageNumber) {
-  if (const std::string* id = IapProductForRequest(packageNumber, iap_coin250, iap_coin500, iap_coin700, iap_coin1000))
-    BuyProductID(*id);
-}
-
-void IAPManagerGeneral::BuyProductID(const std::string& productId) {
+template <class Self, class Shop>
+void CoinBundleManager<Self, Shop>::BuyProductID(const std::string& productId) {
   IapBuy(m_StoreController, IsInitialized(), productId);
 }
+
+template class CoinBundleManager<IAPManager, ShopScript>;
+template class CoinBundleManager<IAPManagerGeneral, ShopGeneralScript>;
 
 HP_COMPONENT(IAPManager);
 HP_COMPONENT(IAPManagerGeneral);

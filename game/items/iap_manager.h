@@ -24,7 +24,13 @@ int CoinsForProduct(const std::string& productId);
 std::string HandledKey(const std::string& transactionId);
 }  // namespace iap
 
-class IAPManager : public Behaviour {
+class ShopScript;
+class ShopGeneralScript;
+
+// The one body of both managers. Each class has statics of its own (`Self` tells them apart) and
+// shows the credit in its own `Shop`.
+template <class Self, class Shop>
+class CoinBundleManager : public Behaviour {
  public:
   static inline std::shared_ptr<StoreController> m_StoreController;
   static inline std::shared_ptr<StoreExtensionProvider> m_StoreExtensionProvider;
@@ -39,33 +45,18 @@ class IAPManager : public Behaviour {
   void PurchaseCoins(int packageNumber);
   void BuyProductID(const std::string& productId);
 
-  static void Describe(ClassInfo<IAPManager>& c) {
-    c.Operation("InitializePurchasing", &IAPManager::InitializePurchasing);
-    c.Operation("PurchaseCoins", &IAPManager::PurchaseCoins);
-    c.Operation("BuyProductID", &IAPManager::BuyProductID);
+  static void Describe(ClassInfo<Self>& c) {
+    c.Operation("InitializePurchasing", static_cast<void (Self::*)()>(&CoinBundleManager::InitializePurchasing));
+    c.Operation("PurchaseCoins", static_cast<void (Self::*)(int)>(&CoinBundleManager::PurchaseCoins));
+    c.Operation("BuyProductID",
+                static_cast<void (Self::*)(const std::string&)>(&CoinBundleManager::BuyProductID));
   }
 };
 
-class IAPManagerGeneral : public Behaviour {
- public:
-  static inline std::shared_ptr<StoreController> m_StoreController;
-  static inline std::shared_ptr<StoreExtensionProvider> m_StoreExtensionProvider;
-  static inline std::string iap_coin250 = "bundle_1";
-  static inline std::string iap_coin500 = "bundle_2";
-  static inline std::string iap_coin700 = "bundle_3";
-  static inline std::string iap_coin1000 = "bundle_4";
+class IAPManager final : public CoinBundleManager<IAPManager, ShopScript> {};
+class IAPManagerGeneral final : public CoinBundleManager<IAPManagerGeneral, ShopGeneralScript> {};
 
-  void Start() override;
-  void InitializePurchasing();
-  static bool IsInitialized();
-  void PurchaseCoins(int packageNumber);
-  void BuyProductID(const std::string& productId);
-
-  static void Describe(ClassInfo<IAPManagerGeneral>& c) {
-    c.Operation("InitializePurchasing", &IAPManagerGeneral::InitializePurchasing);
-    c.Operation("PurchaseCoins", &IAPManagerGeneral::PurchaseCoins);
-    c.Operation("BuyProductID", &IAPManagerGeneral::BuyProductID);
-  }
-};
+extern template class CoinBundleManager<IAPManager, ShopScript>;
+extern template class CoinBundleManager<IAPManagerGeneral, ShopGeneralScript>;
 
 }  // namespace hp

@@ -6,11 +6,12 @@
 #include "game/characters/npc_script.h"
 #include "game/characters/player_controller.h"
 #include "game/characters/testing_rotation.h"
+#include "game/flow/tags.h"
 #include "game/items/item_kinds.h"
 #include "game/items/shop_script.h"
 #include "game/services/sound_manager.h"
 #include "game/tutorial/tutorial_script.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
 #include "platform/prefs/pref_counters.h"
@@ -184,7 +185,7 @@ void PlayerInventoryScript::OpenInventory() {
 // ---- ButtonScript -----------------------------------------------------------------------------
 
 void ButtonScript::Start() {
-  if (GameObject* hero = gameObject().world().FindWithTag("Player"))
+  if (GameObject* hero = gameObject().world().FindWithTag(tags::kPlayer))
     playerInventory = hero->GetComponent<PlayerInventoryScript>();
   if (auto* button = gameObject().GetComponent<Button>()) button->onClick.AddListener([this] { TryThisItem(); });
 }
@@ -197,7 +198,7 @@ void ButtonScript::TryThisItem() {
     inventory->GiveItem(thisItemName, &gameObject());
     return;
   }
-  if (GameObject* hero = gameObject().world().FindWithTag("Player"))
+  if (GameObject* hero = gameObject().world().FindWithTag(tags::kPlayer))
     if (auto* controller = hero->GetComponent<PlayerController>()) controller->SetEnabled(false);
   PlayerInventoryScript* shown = PlayerInventoryScript::instance.get();
   if (shown && shown->getItemsPanel) shown->getItemsPanel->SetActive(true);

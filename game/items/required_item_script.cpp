@@ -4,10 +4,11 @@
 #include <random>
 
 #include "game/flow/pref_keys.h"
+#include "game/flow/tags.h"
 #include "game/items/item_kinds.h"
 #include "game/items/player_inventory_script.h"
 #include "game/tutorial/tutorial_script.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/physics.h"
 
 namespace hp {
@@ -50,7 +51,7 @@ Routine RequiredItemScript::PopBubble() {
 
 void RequiredItemScript::OnTriggerEnter(Collider& other) {
   GameObject& hero = other.gameObject();
-  if (!hero.CompareTag("Player")) return;
+  if (!hero.CompareTag(tags::kPlayer)) return;
   if (auto* inventory = hero.GetComponent<PlayerInventoryScript>()) inventory->AssigneCurrentTrigger(this);
   onPlayerEnter.Invoke();
   // The cycle's flag stays set: the late-frame hook starts none until the exit's has ended.
@@ -90,7 +91,7 @@ void RequiredItemScript::ShakeRequiredItem() {
 
 void RequiredItemScript::OnTriggerExit(Collider& other) {
   GameObject& hero = other.gameObject();
-  if (!hero.CompareTag("Player")) return;
+  if (!hero.CompareTag(tags::kPlayer)) return;
   // The hand-over switches this volume off, which reads as the hero leaving it; the inventory
   // keeps naming the satisfied character so that the swap of places can still find him.
   if (auto* inventory = hero.GetComponent<PlayerInventoryScript>(); inventory && !itemGiven)

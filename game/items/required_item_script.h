@@ -6,8 +6,8 @@
 #pragma once
 #include <string>
 
-#include "platform/reflect/callback_list.h"
 #include "platform/render/components.h"
+#include "platform/scene/callback_list.h"
 #include "platform/scene/object.h"
 #include "platform/ui/text.h"
 #include "platform/ui/widgets.h"

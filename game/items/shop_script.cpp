@@ -3,12 +3,13 @@
 
 #include "game/characters/player_controller.h"
 #include "game/flow/pref_keys.h"
+#include "game/flow/tags.h"
 #include "game/items/item_kinds.h"
 #include "game/items/player_inventory_script.h"
 #include "game/services/sound_manager.h"
 #include "game/services/vorlan_ads_manager.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/prefs/pref_counters.h"
 #include "platform/scene/world.h"
 
@@ -132,7 +133,7 @@ void ShopScript::DisableItemPanel() {
 }
 
 void ShopScript::LetTheHeroWalk() {
-  if (GameObject* hero = gameObject().world().FindWithTag("Player"))
+  if (GameObject* hero = gameObject().world().FindWithTag(tags::kPlayer))
     if (auto* controller = hero->GetComponent<PlayerController>()) controller->SetEnabled(true);
 }
 

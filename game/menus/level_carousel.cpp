@@ -8,8 +8,8 @@
 #include "game/flow/pref_keys.h"
 #include "game/menus/level_pictures.h"
 #include "game/menus/main_menu.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 
 namespace hp {

@@ -6,8 +6,8 @@
 
 #include "game/menus/picture_canvas.h"
 #include "game/menus/story_pictures.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/render/picture_files.h"
 #include "platform/render/pictures.h"
 

@@ -4,8 +4,8 @@
 #include "game/flow/app_settings.h"
 #include "game/flow/pref_keys.h"
 #include "game/services/sound_settings.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/services/web_links.h"
 

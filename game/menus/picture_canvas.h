@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/draw_list.h"
+#include "platform/render/draw_list.h"
 
 namespace hp::menus::paint {
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/characters/player_controller.h"
+#include "game/flow/tags.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
@@ -14,7 +15,6 @@
 namespace hp {
 namespace {
 
-constexpr const char* kPlayerTag = "Player";
 constexpr float kClicksBackAfter = 1.f;  // taps are taken again this long after a release
 constexpr float kPathCheckAfter = 0.1f;  // the hero is told about the platform this long after
 
@@ -72,7 +72,7 @@ bool FingerPoint(float posX, float posY, float posZ, glm::vec3& out) {
 }  // namespace
 
 PlayerController* HeroByTag(const World& world) {
-  GameObject* hero = world.FindWithTag(kPlayerTag);
+  GameObject* hero = world.FindWithTag(tags::kPlayer);
   return hero ? hero->GetComponent<PlayerController>() : nullptr;
 }
 
@@ -287,7 +287,7 @@ void ObjectDragScript::ActivatePlayNavMesh() {
 
 void ObjectDragScript::OnTriggerEnter(Collider& other) {
   GameObject& entering = other.gameObject();
-  if (!entering.CompareTag(kPlayerTag)) return;
+  if (!entering.CompareTag(tags::kPlayer)) return;
   if (PlayerController* hero = HeroByTag(gameObject().world())) hero->playerIn = true;
   heroWalkedOff_ = false;
   // A child rides along wherever the piece goes.
@@ -296,7 +296,7 @@ void ObjectDragScript::OnTriggerEnter(Collider& other) {
 
 void ObjectDragScript::OnTriggerExit(Collider& other) {
   GameObject& leaving = other.gameObject();
-  if (!leaving.CompareTag(kPlayerTag)) return;
+  if (!leaving.CompareTag(tags::kPlayer)) return;
   // While the finger holds the piece the hero stays on board, whatever the volume says; but he is
   // not carried off the ground he walked to by the next slide.
   if (!activeHai) {

@@ -4,10 +4,11 @@
 #include "game/characters/player_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
+#include "game/flow/tags.h"
 #include "game/puzzle/object_drag_script.h"
 #include "platform/anim/animator.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
@@ -23,7 +24,7 @@ constexpr float kHeroWalksAfter = 0.5f;
 constexpr glm::vec3 kMarkerScale{1.f, 0.065f, 1.f};
 constexpr glm::vec3 kMarkerPosition{0.f, 4.213f, 0.f};
 
-bool IsPillarOrTile(const GameObject& g) { return g.CompareTag("Pillar") || g.CompareTag("Walkable"); }
+bool IsPillarOrTile(const GameObject& g) { return g.CompareTag(tags::kPillar) || g.CompareTag(tags::kWalkable); }
 
 }  // namespace
 
@@ -72,7 +73,7 @@ bool PillarAndPlayerTrigger::Watching() const {
 void PillarAndPlayerTrigger::OnTriggerEnter(Collider& other) {
   if (endingReached) return;
   GameObject& entering = other.gameObject();
-  if (entering.CompareTag("Player")) {
+  if (entering.CompareTag(tags::kPlayer)) {
     if (endingTrigger) return;
     onPlayerEnter.Invoke();
     // Caught once: the volume no longer sees anything.
@@ -89,7 +90,7 @@ void PillarAndPlayerTrigger::OnTriggerExit(Collider& other) {
   // box is off sees nothing, those included.
   if (endingReached || !Watching()) return;
   GameObject& leaving = other.gameObject();
-  if (leaving.CompareTag("Player"))
+  if (leaving.CompareTag(tags::kPlayer))
     onPlayerEnter.Invoke();
   else if (IsPillarOrTile(leaving))
     onPillarExit.Invoke();
@@ -126,13 +127,13 @@ Routine PillarAndPlayerTrigger::EnableThingsAfterWait() {
 // ---- ObstacleTriggerScript --------------------------------------------------------------------
 
 void ObstacleTriggerScript::OnTriggerEnter(Collider& other) {
-  if (!other.gameObject().CompareTag("ObstacleHit")) return;
+  if (!other.gameObject().CompareTag(tags::kObstacleHit)) return;
   if (PlayerController* hero = HeroByTag(gameObject().world()); hero && hero->playerIn) hero->canMoveOnPath = true;
   onTriggerEnterObject.Invoke();
 }
 
 void ObstacleTriggerScript::OnTriggerExit(Collider& other) {
-  if (!other.gameObject().CompareTag("ObstacleHit")) return;
+  if (!other.gameObject().CompareTag(tags::kObstacleHit)) return;
   if (PlayerController* hero = HeroByTag(gameObject().world()); hero && hero->playerIn) {
     hero->onPlayerDeactiveOnPlatform.Invoke();
     hero->canMoveOnPath = false;

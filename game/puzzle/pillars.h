@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/anim/tweens.h"
-#include "platform/reflect/callback_list.h"
+#include "platform/scene/callback_list.h"
 #include "platform/scene/object.h"
 
 namespace hp {

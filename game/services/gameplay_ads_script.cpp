@@ -4,7 +4,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
 #include "game/services/vorlan_ads_manager.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 

@@ -5,8 +5,8 @@
 #include "game/services/sound_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/button_click_sound.h"
+#include "platform/engine/engine.h"
 #include "platform/ui/widgets.h"
-#include "platform/core/engine.h"
 
 namespace hp {
 

@@ -2,8 +2,8 @@
 #include "game/services/vorlan_ads_manager.h"
 
 #include "game/items/shop_script.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/scene/world.h"
 #include "platform/services/services.h"

@@ -4,9 +4,9 @@
 #include "game/storage/loading_and_saving_data.h"
 
 #include "game/storage/data_files.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/text_resources.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 namespace fs = std::filesystem;

@@ -14,7 +14,7 @@
 
 namespace hp {
 
-class Engine;
+class Runtime;
 
 namespace keys {
 // 1 once the data file has been made from the resource. The file, not this key, decides whether
@@ -24,7 +24,7 @@ inline constexpr const char* kFirstXML = "FirstXML";
 
 // Where the data folders are looked for, and the list found: one per engine, that is per run.
 struct PersistentDataSettings {
-  explicit PersistentDataSettings(Engine& engine);
+  explicit PersistentDataSettings(Runtime& engine);
   // The phone's storage folders are tried (Android). Otherwise the engine's own data folder
   // (--data-dir, HEARTPATH_DATA_DIR, XDG) is the single candidate.
   bool deviceFolders = false;

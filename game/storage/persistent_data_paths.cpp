@@ -11,8 +11,8 @@
 #include "game/flow/app_settings.h"
 #include "game/storage/data_files.h"
 #include "game/storage/loading_and_saving_data.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 namespace fs = std::filesystem;
@@ -77,7 +77,7 @@ std::optional<std::string> DesktopDataPath(const std::string& path) {
 
 }  // namespace
 
-PersistentDataSettings::PersistentDataSettings(Engine& engine) {
+PersistentDataSettings::PersistentDataSettings(Runtime& engine) {
 #ifdef __ANDROID__
   deviceFolders = true;
 #endif

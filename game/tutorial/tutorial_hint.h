@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/render/draw_list.h"
 #include "platform/scene/object.h"
-#include "platform/ui/draw_list.h"
 
 namespace hp {
 

@@ -5,8 +5,9 @@
 #include "game/camera/gameplay_camera_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
-#include "platform/core/engine.h"
+#include "game/flow/tags.h"
 #include "platform/core/time.h"
+#include "platform/engine/engine.h"
 
 namespace hp {
 namespace {
@@ -38,7 +39,7 @@ void TutorialScript::Start() {
   } else {
     // Only the taught tiles take taps until the tutorial is done.
     for (Ref<GameObject>& go : walkableTiles)
-      if (go) go->tag = "Walkable";
+      if (go) go->tag = tags::kWalkable;
     swipeAllowed = false;
   }
 }

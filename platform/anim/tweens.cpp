@@ -5,12 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 #include "platform/core/time.h"
-#include "platform/render/components.h"
-#include "platform/ui/text.h"
-#include "platform/ui/widgets.h"
 
 namespace hp {
 namespace {
@@ -44,11 +41,20 @@ const TweenEaseEntry* FindTweenEase(std::string_view name) {
   return nullptr;
 }
 
+struct TweenColorTarget {
+  int order;
+  TweenColorFinder find;
+};
+// Filled by static initialisers of other files: made on first use, whatever their order.
+std::vector<TweenColorTarget>& TweenColorTargets() {
+  static std::vector<TweenColorTarget> targets;
+  return targets;
+}
+
 // The colour a "color" or "alpha" tween works on, or null.
 glm::vec4* TweenColorOf(GameObject& go) {
-  if (auto* mr = go.GetComponent<MeshRenderer>(); mr && !mr->materials.empty()) return &mr->materials.front().color;
-  if (auto* text = go.GetComponent<Text>()) return &text->color;
-  if (auto* image = go.GetComponent<Image>()) return &image->color;
+  for (const TweenColorTarget& target : TweenColorTargets())
+    if (glm::vec4* c = target.find(go)) return c;
   return nullptr;
 }
 
@@ -129,6 +135,13 @@ void StartTweenRun(Tween& t) {
 
 }  // namespace
 
+void RegisterTweenColorTarget(int order, TweenColorFinder find) {
+  auto& targets = TweenColorTargets();
+  auto at = std::upper_bound(targets.begin(), targets.end(), order,
+                             [](int o, const TweenColorTarget& t) { return o < t.order; });
+  targets.insert(at, {order, find});
+}
+
 bool IsEaseName(std::string_view name) { return FindTweenEase(name) != nullptr; }
 
 float Ease(std::string_view name, float t) {
@@ -204,11 +217,11 @@ void Tweens::Start() {
 }
 
 void Tweens::OnEnable() {
-  if (Engine* e = Engine::CurrentOrNull()) e->Module<TweenSystem>().Add(*this);
+  if (Runtime* e = Runtime::CurrentOrNull()) e->Module<TweenSystem>().Add(*this);
 }
 
 void Tweens::OnDisable() {
-  if (Engine* e = Engine::CurrentOrNull())
+  if (Runtime* e = Runtime::CurrentOrNull())
     if (TweenSystem* system = e->FindModule<TweenSystem>()) system->Remove(*this);
 }
 
@@ -251,8 +264,8 @@ void Tweens::Step(Tween& t, double dt) {
   onComplete.Invoke();
 }
 
-TweenSystem::TweenSystem(Engine& engine) {
-  engine.AddPhaseHandler(Engine::Phase::Animation, [this] { StepAll(); });
+TweenSystem::TweenSystem(Runtime& engine) {
+  engine.AddPhaseHandler(Runtime::Phase::Animation, Runtime::Rank::Tweens, [this] { StepAll(); });
 }
 
 void TweenSystem::Add(Tweens& tweens) {
@@ -276,5 +289,7 @@ void TweenSystem::StepAll() {
   stepping_ = false;
   std::erase(live_, nullptr);
 }
+
+HP_COMPONENT(Tweens);
 
 }  // namespace hp

@@ -12,12 +12,12 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/reflect/callback_list.h"
+#include "platform/scene/callback_list.h"
 #include "platform/scene/object.h"
 
 namespace hp {
 
-class Engine;
+class Runtime;
 
 // Easing curves by name: "Linear", "InQuad", "OutQuad", "InOutQuad", "InCubic", "OutCubic",
 // "InOutCubic", "OutBack", "InOutSine". `t` runs 0..1; OutBack overshoots past 1 before it lands.
@@ -94,10 +94,21 @@ class Tweens : public Behaviour {
   mutable std::set<std::string> unknownIds_;
 };
 
+// Where a "color" or "alpha" tween finds the colour it works on. Animation knows no component
+// that has a colour: the modules that own them (the renderer's materials, the UI's text and
+// images) register a finder. An object's colour is the first found, lowest `order` first.
+using TweenColorFinder = glm::vec4* (*)(GameObject& go);
+void RegisterTweenColorTarget(int order, TweenColorFinder find);
+namespace tween_color_order {
+inline constexpr int kMaterial = 0;  // a MeshRenderer's first material
+inline constexpr int kText = 10;
+inline constexpr int kImage = 20;
+}  // namespace tween_color_order
+
 // The engine module that advances the live Tweens components in the animation phase.
 class TweenSystem {
  public:
-  explicit TweenSystem(Engine& engine);
+  explicit TweenSystem(Runtime& engine);
   TweenSystem(const TweenSystem&) = delete;
   TweenSystem& operator=(const TweenSystem&) = delete;
   void Add(Tweens& tweens);

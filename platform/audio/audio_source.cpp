@@ -2,13 +2,13 @@
 #include "platform/audio/audio_source.h"
 
 #include "platform/audio/audio_system.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 
 namespace hp {
 namespace {
 AudioSystem* SourceAudioSystem(bool make) {
-  Engine* engine = Engine::CurrentOrNull();
+  Runtime* engine = Runtime::CurrentOrNull();
   if (!engine) return nullptr;
   return make ? &engine->Module<AudioSystem>() : engine->FindModule<AudioSystem>();
 }

@@ -5,8 +5,9 @@
 #include <cmath>
 
 #include "platform/audio/audio_source.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/core/time.h"
 
 namespace hp {
 
@@ -21,10 +22,10 @@ void HeadlessAudioDevice::Frame(float seconds) {
   if (keep_) recorded.insert(recorded.end(), buffer_.begin(), buffer_.end());
 }
 
-AudioSystem::AudioSystem(Engine& engine) : clips_(engine.assetsDir()), mixer_(kAudioSampleRate, 2) {
+AudioSystem::AudioSystem(Runtime& engine) : clips_(engine.assetsDir()), mixer_(kAudioSampleRate, 2) {
   device_ = std::make_unique<HeadlessAudioDevice>(*this);
   // At the end of the frame, after every hook has had its say about volumes.
-  engine.AddPhaseHandler(Engine::Phase::Render, [this] { EndOfFrame(); });
+  engine.AddPhaseHandler(Runtime::Phase::Render, Runtime::Rank::Sound, [this] { EndOfFrame(); });
 }
 
 AudioSystem::~AudioSystem() { device_.reset(); }

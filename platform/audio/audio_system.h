@@ -18,7 +18,7 @@
 
 namespace hp {
 
-class Engine;
+class Runtime;
 class AudioSource;
 class AudioSystem;
 
@@ -66,7 +66,7 @@ struct SoundPlay {
 
 class AudioSystem {
  public:
-  explicit AudioSystem(Engine& engine);
+  explicit AudioSystem(Runtime& engine);
   ~AudioSystem();
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;

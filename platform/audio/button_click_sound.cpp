@@ -2,12 +2,12 @@
 #include "platform/audio/button_click_sound.h"
 
 #include "platform/audio/audio_system.h"
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 
 namespace hp {
 
 void ButtonClickSound::OnCreate() {
-  if (Engine* engine = Engine::CurrentOrNull()) engine->Module<AudioSystem>().Prepare(clip);
+  if (Runtime* engine = Runtime::CurrentOrNull()) engine->Module<AudioSystem>().Prepare(clip);
 }
 
 void ButtonClickSound::OnClick() {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "platform/audio/synth.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 
 namespace hp {
 namespace fs = std::filesystem;
@@ -67,7 +67,7 @@ void DecodeClipName(const Json& j, std::string& clip, DecodeContext& ctx) {
   std::string name = j.get<std::string>();
   if (!name.empty()) {
     if (!ClipLibrary::IsClipName(name)) return ctx.Error("\"" + name + "\" is not a clip name");
-    if (Engine* engine = Engine::CurrentOrNull(); engine && !ClipLibrary::HasRecipe(engine->assetsDir(), name))
+    if (Runtime* engine = Runtime::CurrentOrNull(); engine && !ClipLibrary::HasRecipe(engine->assetsDir(), name))
       return ctx.Error("no sound \"" + name + "\": there is no recipe " + ClipLibrary::RecipeFile(name));
   }
   clip = std::move(name);

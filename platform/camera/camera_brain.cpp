@@ -3,19 +3,19 @@
 
 #include <algorithm>
 
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
-#include "platform/render/components.h"
+#include "platform/view/camera.h"
 
 namespace hp {
 
-CameraBrain::CameraBrain(Engine& engine) {
-  engine.AddPhaseHandler(Engine::Phase::Cameras, [this] { Place(Time::deltaTime()); });
+CameraBrain::CameraBrain(Runtime& engine) {
+  engine.AddPhaseHandler(Runtime::Phase::Cameras, Runtime::Rank::CameraBrain, [this] { Place(Time::deltaTime()); });
 }
 
 CameraBrain* CameraBrain::Current() {
-  Engine* e = Engine::CurrentOrNull();
+  Runtime* e = Runtime::CurrentOrNull();
   return e ? &e->Module<CameraBrain>() : nullptr;
 }
 

@@ -14,13 +14,13 @@
 namespace hp {
 
 class Camera;
-class Engine;
+class Runtime;
 
 class CameraBrain {
  public:
   using AxisInputProvider = std::function<float(const std::string& axisName)>;
 
-  explicit CameraBrain(Engine& engine);
+  explicit CameraBrain(Runtime& engine);
 
   // The brain of the running engine (made on first use); null without an engine.
   static CameraBrain* Current();

@@ -5,7 +5,7 @@
 #include <glm/gtc/noise.hpp>
 
 #include "platform/camera/camera_brain.h"
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 
 namespace hp {
 
@@ -36,7 +36,7 @@ void VirtualCameraBase::OnEnable() {
 
 void VirtualCameraBase::OnDisable() {
   // The brain may already be gone while the engine shuts down; it is not made again for that.
-  Engine* engine = Engine::CurrentOrNull();
+  Runtime* engine = Runtime::CurrentOrNull();
   if (CameraBrain* brain = engine ? engine->FindModule<CameraBrain>() : nullptr) brain->CameraDeactivated(*this);
 }
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <utility>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 
 namespace hp {
 
@@ -21,8 +21,8 @@ void MainThreadQueue::Poster::Post(std::function<void()> job) const {
   if (shared_->open) shared_->jobs.push_back(std::move(job));
 }
 
-MainThreadQueue::MainThreadQueue(Engine& engine) : poster_(std::make_shared<Poster::Shared>()) {
-  engine.AddPhaseHandler(Engine::Phase::Input, [this] { Drain(); });
+MainThreadQueue::MainThreadQueue(Runtime& engine) : poster_(std::make_shared<Poster::Shared>()) {
+  engine.AddPhaseHandler(Runtime::Phase::Input, Runtime::Rank::MainThreadJobs, [this] { Drain(); });
 }
 
 MainThreadQueue::~MainThreadQueue() {

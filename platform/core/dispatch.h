@@ -12,7 +12,7 @@
 
 namespace hp {
 
-class Engine;
+class Runtime;
 
 // Jobs posted from any thread run on the main thread at the start of the next frame (frame
 // step 1, before the scene switch and every hook), in the order they were posted. A job posted
@@ -32,7 +32,7 @@ class MainThreadQueue {
     std::shared_ptr<Shared> shared_;
   };
 
-  explicit MainThreadQueue(Engine& engine);
+  explicit MainThreadQueue(Runtime& engine);
   ~MainThreadQueue();
   MainThreadQueue(const MainThreadQueue&) = delete;
   MainThreadQueue& operator=(const MainThreadQueue&) = delete;

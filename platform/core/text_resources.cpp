@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 
 namespace hp {
 namespace fs = std::filesystem;
@@ -48,7 +48,7 @@ std::optional<TextResource> LoadTextResource(const fs::path& assetsDir, const st
 }
 
 std::optional<TextResource> LoadTextResource(const std::string& name, std::string* error) {
-  return LoadTextResource(Engine::Current().assetsDir(), name, error);
+  return LoadTextResource(Runtime::Current().assetsDir(), name, error);
 }
 
 }  // namespace hp

@@ -4,6 +4,12 @@
 
 namespace hp {
 
+// The frame rate of the command line tools, the tests and the benchmarks, which step the engine
+// by a fixed frame time so that a run repeats to the bit; the window holds about the same pace
+// when the driver does not.
+inline constexpr int kToolFrameRate = 60;
+inline constexpr float kToolFrameTime = 1.f / kToolFrameRate;
+
 class Time {
  public:
   static float time() { return static_cast<float>(time_); }

@@ -1,7 +1,7 @@
 // The cursor state and the input row.
 #include "platform/input/cursor.h"
 
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
 namespace hp {
@@ -16,7 +16,7 @@ void Cursor::SetVisible(bool visible) {
   if (apply) apply(lock_, visible_);
 }
 
-Cursor& CursorState() { return Engine::Current().Module<Cursor>(); }
+Cursor& CursorState() { return Runtime::Current().Module<Cursor>(); }
 
 bool InputRow::Pressed() const { return !key.empty() && Input::GetKeyDown(key); }
 

@@ -9,13 +9,13 @@
 
 namespace hp {
 
-class Engine;
+class Runtime;
 
 enum class CursorLockMode { None, Locked };
 
 class Cursor {
  public:
-  explicit Cursor(Engine&) {}
+  explicit Cursor(Runtime&) {}
   CursorLockMode lockState() const { return lock_; }
   bool visible() const { return visible_; }
   void SetLockState(CursorLockMode mode);

@@ -4,20 +4,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 #include "platform/core/screen.h"
 #include "platform/physics/physics.h"
-#include "platform/render/components.h"
+#include "platform/view/camera.h"
 
 namespace hp {
 
-Input::Input(Engine& engine) : engine_(engine) {
-  engine.AddPhaseHandler(Engine::Phase::Input, [this] { BeginFrame(); });
-  engine.AddPhaseHandler(Engine::Phase::Pointer, [this] { PointerHooks(); });
+Input::Input(Runtime& engine) : engine_(engine) {
+  engine.AddPhaseHandler(Runtime::Phase::Input, Runtime::Rank::InputState, [this] { BeginFrame(); });
+  engine.AddPhaseHandler(Runtime::Phase::Pointer, Runtime::Rank::ColliderPointer, [this] { PointerHooks(); });
 }
 
 Input* Input::Current() {
-  Engine* e = Engine::CurrentOrNull();
+  Runtime* e = Runtime::CurrentOrNull();
   return e ? &e->Module<Input>() : nullptr;
 }
 

@@ -14,12 +14,12 @@
 
 namespace hp {
 
-class Engine;
+class Runtime;
 struct Ray;
 
 class Input {
  public:
-  explicit Input(Engine& engine);
+  explicit Input(Runtime& engine);
 
   // ---- fed by backends, between frames ----
   void PointerDown(glm::vec2 screen);
@@ -82,7 +82,7 @@ class Input {
   void BeginFrame();
   void PointerHooks();
 
-  Engine& engine_;
+  Runtime& engine_;
   std::vector<Event> queue_;
   bool down_ = false, held_ = false, up_ = false;
   glm::vec2 position_{0.f}, lastPosition_{0.f}, delta_{0.f};

@@ -1,8 +1,8 @@
 // OnScreenTouchArea registration.
 #include "platform/input/touch_area.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 #include "platform/input/input.h"
 
 namespace hp {
@@ -23,7 +23,7 @@ void OnScreenTouchArea::OnEnable() {
 }
 
 void OnScreenTouchArea::OnDisable() {
-  Engine* e = Engine::CurrentOrNull();
+  Runtime* e = Runtime::CurrentOrNull();
   Input* in = e ? e->FindModule<Input>() : nullptr;
   if (in && !registered_.empty()) in->RemoveTouchArea(registered_);
   registered_.clear();

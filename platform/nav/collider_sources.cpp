@@ -1,10 +1,11 @@
 // Colliders as navmesh sources.
 #include "platform/nav/collider_sources.h"
 
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/world.h"
 
 namespace hp {
 namespace {
@@ -24,9 +25,9 @@ bool LeftOutOfNavMesh(const GameObject& g) {
 }  // namespace
 
 void CollectColliderSolids(std::vector<NavBox>& out) {
-  Engine* engine = Engine::CurrentOrNull();
+  Runtime* engine = Runtime::CurrentOrNull();
   if (!engine) return;
-  for (Component* c : engine->world().FindComponents(TypeRegistry::Get<Collider>(), false)) {
+  for (Component* c : engine->Part<World>().FindComponents(TypeRegistry::Get<Collider>(), false)) {
     auto* col = static_cast<Collider*>(c);
     if (!col->enabled() || col->isTrigger) continue;
     Rigidbody* body = col->attachedRigidbody();

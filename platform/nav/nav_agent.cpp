@@ -6,8 +6,8 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 #include "platform/nav/nav_system.h"
 
 namespace hp {
@@ -186,7 +186,7 @@ void NavMeshAgent::Advance(NavMesh& mesh, float dt) {
     return;
   }
   // A path cut short by the corner buffer is extended as the agent nears its last corner.
-  if (pathStatus_ == NavStatus::Truncated && next_ + 1 >= corners_.size() && !Replan(mesh)) return;
+  if (HasNavDetail(pathStatus_, NavStatus::Truncated) && next_ + 1 >= corners_.size() && !Replan(mesh)) return;
   if (dt <= 0.f) return;
 
   SkipReachedCorners();

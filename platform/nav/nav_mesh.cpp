@@ -160,6 +160,7 @@ const char* NavStatusName(NavStatus status) {
     case NavStatus::Complete: return "Complete";
     case NavStatus::Partial: return "Partial";
     case NavStatus::Truncated: return "Truncated";
+    case NavStatus::TruncatedPartial: return "Truncated, Partial";
     case NavStatus::Failed: return "Failed";
   }
   return "?";
@@ -435,7 +436,9 @@ NavStatus NavMesh::FindPath(const NavPoint& start, const glm::vec3& end, std::sp
   // Unreachable: Detour aims the straight path at the point of the last polygon nearest the end,
   // so that it stops at the near edge rather than pointing across the gap.
   const bool reached = m.path[static_cast<std::size_t>(npolys - 1)] == endRef;
-  if (corners.empty()) return NavStatus::Truncated;
+  const NavStatus partial =
+      offMesh || !reached || dtStatusDetail(found, DT_PARTIAL_RESULT) ? NavStatus::Partial : NavStatus::Complete;
+  if (corners.empty()) return NavStatus::Truncated | partial;
 
   const dtStatus straight =
       m.query->findStraightPath(&start.position.x, &target.x, m.path.data(), npolys, &corners.data()->x, nullptr,
@@ -444,8 +447,9 @@ NavStatus NavMesh::FindPath(const NavPoint& start, const glm::vec3& end, std::sp
     count = 0;
     return NavStatus::Failed;
   }
-  if (dtStatusDetail(straight, DT_BUFFER_TOO_SMALL)) return NavStatus::Truncated;
-  return offMesh || !reached || dtStatusDetail(found, DT_PARTIAL_RESULT) ? NavStatus::Partial : NavStatus::Complete;
+  // Both details are told: a cut-short path towards an unreachable end is still unreachable.
+  if (dtStatusDetail(straight, DT_BUFFER_TOO_SMALL)) return NavStatus::Truncated | partial;
+  return partial;
 }
 
 bool NavMesh::Locate(const glm::vec3& point, float maxDistance, NavPoint& out) {

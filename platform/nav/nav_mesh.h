@@ -55,12 +55,23 @@ struct NavMeshSettings {
 };
 
 // What a bake or query came to. Callers must look at it: Partial is a normal answer, not an error.
+// The details combine as Detour's do: a path cut short by the corner buffer on its way towards a
+// point it cannot reach is Truncated and Partial at once. Test a detail with HasNavDetail.
 enum class NavStatus : std::uint8_t {
-  Complete,   // the query reached its end; a bake produced a mesh (possibly an empty one)
-  Partial,    // the end is off the mesh or cannot be reached: the path goes as close as it can
-  Truncated,  // the corner buffer filled up before the end; the path is good as far as it goes
-  Failed,     // no answer: empty mesh, start off the mesh, bad input or a failed bake
+  Complete = 0,           // the query reached its end; a bake produced a mesh (possibly an empty one)
+  Partial = 1u << 0,      // the end is off the mesh or cannot be reached: the path goes as close as it can
+  Truncated = 1u << 1,    // the corner buffer filled up before the end; the path is good as far as it goes
+  Failed = 1u << 2,       // no answer: empty mesh, start off the mesh, bad input or a failed bake; alone
+  TruncatedPartial = Partial | Truncated,
 };
+constexpr NavStatus operator|(NavStatus a, NavStatus b) {
+  return static_cast<NavStatus>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+// True when `status` carries `detail` (Partial, Truncated or Failed).
+constexpr bool HasNavDetail(NavStatus status, NavStatus detail) {
+  return (static_cast<std::uint8_t>(status) & static_cast<std::uint8_t>(detail)) != 0;
+}
+// "Complete", "Partial", "Truncated", "Truncated, Partial", "Failed".
 const char* NavStatusName(NavStatus status);
 std::ostream& operator<<(std::ostream& out, NavStatus status);
 

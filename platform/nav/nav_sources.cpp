@@ -1,7 +1,7 @@
 // NavMeshSurfaceBox and NavMeshObstacle: each hands its world box to NavSystem while enabled.
 #include "platform/nav/nav_sources.h"
 
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 #include "platform/nav/nav_system.h"
 
 namespace hp {
@@ -24,7 +24,7 @@ NavBox NavBoxOf(const Transform& transform, const glm::vec3& center, const glm::
 // The providers hold a Ref, not `this`: they are only called while the component is enabled,
 // but a Ref costs nothing and cannot dangle.
 void NavMeshSurfaceBox::OnEnable() {
-  Engine* e = Engine::CurrentOrNull();
+  Runtime* e = Runtime::CurrentOrNull();
   if (!e) return;
   provider_ = e->Module<NavSystem>().AddSourceProvider([self = Ref<NavMeshSurfaceBox>(this)](std::vector<NavBox>& out) {
     if (NavMeshSurfaceBox* s = self.get()) out.push_back(s->worldBox());
@@ -37,7 +37,7 @@ void NavMeshSurfaceBox::OnDisable() {
 }
 
 void NavMeshObstacle::OnEnable() {
-  Engine* e = Engine::CurrentOrNull();
+  Runtime* e = Runtime::CurrentOrNull();
   if (!e) return;
   provider_ = e->Module<NavSystem>().AddObstacleProvider([self = Ref<NavMeshObstacle>(this)](std::vector<NavBox>& out) {
     if (NavMeshObstacle* o = self.get(); o && o->carve) out.push_back(o->worldBox());

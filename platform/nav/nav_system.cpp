@@ -6,16 +6,16 @@
 #include <exception>
 #include <string>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/nav/collider_sources.h"
 #include "platform/nav/nav_agent.h"
 
 namespace hp {
 
-NavSystem::NavSystem(Engine& engine) {
-  engine.AddPhaseHandler(Engine::Phase::Animation, [this] { Step(); });
+NavSystem::NavSystem(Runtime& engine) {
+  engine.AddPhaseHandler(Runtime::Phase::Animation, Runtime::Rank::Navigation, [this] { Step(); });
   // The level's solid colliders are its ground; a moved piece is noticed by the frame's check.
   AddSourceProvider(CollectColliderSolids);
 }
@@ -23,12 +23,12 @@ NavSystem::NavSystem(Engine& engine) {
 NavSystem::~NavSystem() = default;
 
 NavSystem* NavSystem::Current() {
-  Engine* e = Engine::CurrentOrNull();
+  Runtime* e = Runtime::CurrentOrNull();
   return e ? &e->Module<NavSystem>() : nullptr;
 }
 
 NavSystem* NavSystem::CurrentIfMade() {
-  Engine* e = Engine::CurrentOrNull();
+  Runtime* e = Runtime::CurrentOrNull();
   return e ? e->FindModule<NavSystem>() : nullptr;
 }
 

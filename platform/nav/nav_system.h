@@ -24,14 +24,14 @@
 
 namespace hp {
 
-class Engine;
+class Runtime;
 class NavMeshAgent;
 
 class NavSystem {
  public:
   using BoxProvider = std::function<void(std::vector<NavBox>& out)>;
 
-  explicit NavSystem(Engine& engine);
+  explicit NavSystem(Runtime& engine);
   // The running engine's system: made if need be, or only if it exists already.
   static NavSystem* Current();
   static NavSystem* CurrentIfMade();

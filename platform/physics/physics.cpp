@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 #include "platform/physics/physics_world.h"
 
 namespace hp {
@@ -26,7 +26,7 @@ Collider::~Collider() {
   if (physics_) physics_->Remove(*this, false);
 }
 
-void Collider::OnEnable() { Engine::Current().Module<PhysicsWorld>().Add(*this); }
+void Collider::OnEnable() { Runtime::Current().Module<PhysicsWorld>().Add(*this); }
 
 void Collider::OnDisable() {
   if (physics_) physics_->Remove(*this, true);
@@ -78,7 +78,7 @@ Rigidbody::~Rigidbody() {
   if (physics_) physics_->Remove(*this, false);
 }
 
-void Rigidbody::OnEnable() { Engine::Current().Module<PhysicsWorld>().Add(*this); }
+void Rigidbody::OnEnable() { Runtime::Current().Module<PhysicsWorld>().Add(*this); }
 
 void Rigidbody::OnDisable() {
   if (physics_) physics_->Remove(*this, true);
@@ -87,13 +87,13 @@ void Rigidbody::OnDisable() {
 // ---- Physics --------------------------------------------------------------------------------
 bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
                       bool hitTriggers) {
-  return Engine::Current().Module<PhysicsWorld>().Raycast(origin, direction, maxDistance, hit, hitTriggers);
+  return Runtime::Current().Module<PhysicsWorld>().Raycast(origin, direction, maxDistance, hit, hitTriggers);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                                             bool hitTriggers) {
   std::vector<RaycastHit> hits;
-  Engine::Current().Module<PhysicsWorld>().RaycastAll(origin, direction, maxDistance, hits, hitTriggers);
+  Runtime::Current().Module<PhysicsWorld>().RaycastAll(origin, direction, maxDistance, hits, hitTriggers);
   return hits;
 }
 

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 #include "platform/core/time.h"
 
 namespace hp {
@@ -895,8 +895,8 @@ struct PhysicsWorld::Impl {
 };
 
 // ---- PhysicsWorld ---------------------------------------------------------------------------
-PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(*this)) {
-  engine.AddPhaseHandler(Engine::Phase::FixedStep, [this] { Step(); });
+PhysicsWorld::PhysicsWorld(Runtime& engine) : impl_(std::make_unique<Impl>(*this)) {
+  engine.AddPhaseHandler(Runtime::Phase::FixedStep, Runtime::Rank::Physics, [this] { Step(); });
 }
 
 PhysicsWorld::~PhysicsWorld() = default;

@@ -10,11 +10,11 @@
 
 namespace hp {
 
-class Engine;
+class Runtime;
 
 class PhysicsWorld {
  public:
-  explicit PhysicsWorld(Engine& engine);  // hooks itself into the engine's fixed step
+  explicit PhysicsWorld(Runtime& engine);  // hooks itself into the engine's fixed step
   ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;

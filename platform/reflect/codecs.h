@@ -253,7 +253,6 @@ struct Codec<std::shared_ptr<T>> {
 }  // namespace hp
 
 #include "platform/reflect/assets.h"
-#include "platform/reflect/callback_list.h"
 
 namespace hp {
 template <class T>

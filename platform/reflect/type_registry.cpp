@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/scene/object.h"
 
 namespace hp {
 
@@ -120,8 +119,6 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
 }
 
 // ---- shared codec helpers -------------------------------------------------------------------
-std::string ObjectPathOf(const GameObject* go) { return go ? go->Path() : std::string(); }
-
 void SplitRefPath(const std::string& text, std::string& path, std::string& typeName) {
   std::size_t colon = text.rfind(':');
   if (colon == std::string::npos) {
@@ -131,22 +128,6 @@ void SplitRefPath(const std::string& text, std::string& path, std::string& typeN
     path = text.substr(0, colon);
     typeName = text.substr(colon + 1);
   }
-}
-
-Component* FindComponentForRef(GameObject* go, const std::string& typeName, const TypeInfo* wanted,
-                               const DecodeContext& ctx) {
-  const TypeInfo* t = wanted;
-  if (!typeName.empty()) {
-    t = TypeRegistry::Find(typeName);
-    if (!t || !t->isComponent) {
-      ctx.Error("no component class \"" + typeName + "\"");
-      return nullptr;
-    }
-  }
-  for (auto& c : go->components())
-    if (!t || t->isInstance(c.get())) return c.get();
-  ctx.Error("\"" + go->Path() + "\" has no " + (t ? t->name : std::string("component")));
-  return nullptr;
 }
 
 }  // namespace hp

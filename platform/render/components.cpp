@@ -1,66 +1,24 @@
 // Registration of the render-side components.
 #include "platform/render/components.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
-#include "platform/core/engine.h"
-#include "platform/core/screen.h"
+#include "platform/anim/tweens.h"
 
 namespace hp {
 
-Camera* Camera::main() {
-  Engine* e = Engine::CurrentOrNull();
-  if (!e) return nullptr;
-  Camera* first = nullptr;
-  for (Component* c : e->world().FindComponents(TypeRegistry::Get<Camera>(), false)) {
-    auto* cam = static_cast<Camera*>(c);
-    if (!cam->enabled()) continue;
-    if (cam->gameObject().CompareTag("MainCamera")) return cam;
-    if (!first) first = cam;
-  }
-  return first;
-}
-
-glm::mat4 Camera::ViewMatrix() const {
-  glm::vec3 pos = transform().position();
-  glm::quat rot = transform().rotation();
-  // Left-handed, as the levels are authored: forward +z, right +x, up +y.
-  return glm::lookAtLH(pos, pos + rot * glm::vec3(0, 0, 1), rot * glm::vec3(0, 1, 0));
-}
-
-glm::mat4 Camera::ProjectionMatrix() const {
-  float aspect = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
-}
-
-glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
-  glm::vec4 clip = ProjectionMatrix() * ViewMatrix() * glm::vec4(world, 1.f);
-  float depth = glm::dot(world - transform().position(), transform().forward());
-  if (std::abs(clip.w) < 1e-6f) return {0.f, 0.f, depth};
-  glm::vec3 ndc = glm::vec3(clip) / clip.w;
-  return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(Screen::width()),
-          (0.5f - ndc.y * 0.5f) * static_cast<float>(Screen::height()), depth};
-}
-
-Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
-  float nx = screen.x / static_cast<float>(Screen::width()) * 2.f - 1.f;
-  float ny = 1.f - screen.y / static_cast<float>(Screen::height()) * 2.f;
-  glm::mat4 inv = glm::inverse(ProjectionMatrix() * ViewMatrix());
-  glm::vec4 a = inv * glm::vec4(nx, ny, -1.f, 1.f);
-  glm::vec4 b = inv * glm::vec4(nx, ny, 1.f, 1.f);
-  glm::vec3 pa = glm::vec3(a) / a.w, pb = glm::vec3(b) / b.w;
-  return Ray{transform().position(), glm::normalize(pb - pa)};
-}
-
-glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
-  Ray r = ScreenPointToRay({screen.x, screen.y});
-  float along = glm::dot(r.direction, transform().forward());
-  return r.origin + r.direction * (along > 1e-6f ? screen.z / along : 0.f);
-}
 HP_COMPONENT(MeshRenderer);
 HP_COMPONENT(SkinnedMeshRenderer);
 HP_COMPONENT(ParticleRenderer);
-HP_COMPONENT(Camera);
 HP_COMPONENT(FogEffect);
 HP_COMPONENT(Light);
+
+namespace {
+// A "color" or "alpha" tween on an object with a mesh works on its first material's colour.
+const bool kMaterialTweenColorRegistered = [] {
+  RegisterTweenColorTarget(tween_color_order::kMaterial, [](GameObject& go) -> glm::vec4* {
+    auto* mr = go.GetComponent<MeshRenderer>();
+    return mr && !mr->materials.empty() ? &mr->materials.front().color : nullptr;
+  });
+  return true;
+}();
+}  // namespace
 }  // namespace hp

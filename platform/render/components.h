@@ -1,5 +1,5 @@
-// Render-side components as data: materials and renderers, cameras with their fog image effect,
-// lights. The GL backend draws them; headless runs only keep their values.
+// Render-side components as data: materials and renderers, the camera's fog image effect,
+// lights (the camera itself is in platform/view/camera.h). The GL backend draws them; headless runs only keep their values.
 #pragma once
 #include <glm/glm.hpp>
 #include <map>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene/object.h"
+#include "platform/view/camera.h"
 
 namespace hp {
 
@@ -65,39 +66,6 @@ class ParticleRenderer : public Behaviour {
   static void Describe(ClassInfo<ParticleRenderer>& c) {
     c.Field("materials", &ParticleRenderer::materials);
     c.Field("size", &ParticleRenderer::size);
-  }
-};
-
-struct Ray {
-  glm::vec3 origin{0.f};
-  glm::vec3 direction{0.f, 0.f, 1.f};  // unit length
-  glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
-// A perspective camera looking along its object's forward (+z). Screen positions are pixels
-// from the top left (see Screen).
-class Camera : public Behaviour {
- public:
-  // The camera on the object tagged "MainCamera", else the first active camera.
-  static Camera* main();
-
-  glm::mat4 ViewMatrix() const;
-  glm::mat4 ProjectionMatrix() const;
-  // x, y in pixels; z the distance in front of the camera along its forward.
-  glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
-  // The point `screen.z` in front of the camera under the pixel; at depth 0 the camera's position.
-  glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
-  Ray ScreenPointToRay(const glm::vec2& screen) const;
-
-  float fieldOfView = 60.f;  // vertical, degrees
-  float nearClip = 0.1f;
-  float farClip = 200.f;
-  glm::vec4 background{0.55f, 0.75f, 0.95f, 1.f};
-  static void Describe(ClassInfo<Camera>& c) {
-    c.Field("fieldOfView", &Camera::fieldOfView);
-    c.Field("nearClip", &Camera::nearClip);
-    c.Field("farClip", &Camera::farClip);
-    c.Field("background", &Camera::background);
   }
 };
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/draw_list.h"
+#include "platform/render/draw_list.h"
 
 namespace hp {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/draw_list.h"
+#include "platform/render/draw_list.h"
 
 namespace hp {
 

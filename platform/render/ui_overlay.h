@@ -3,15 +3,15 @@
 #pragma once
 #include <functional>
 
-#include "platform/ui/draw_list.h"
+#include "platform/render/draw_list.h"
 
 namespace hp {
 
-class Engine;
+class Runtime;
 
 class UiOverlay {
  public:
-  explicit UiOverlay(Engine&) {}
+  explicit UiOverlay(Runtime&) {}
   std::function<const UiDrawList*()> source;
   const UiDrawList* Current() const { return source ? source() : nullptr; }
 };

@@ -146,17 +146,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   if (newParent) newParent->children_.push_back(this);
   if (newParent && newParent->scene_ != scene_ && newParent->scene_ && scene_) {
     // Ownership follows the parent's scene, so that the object lives and dies with it.
-    std::vector<GameObject*> subtree;
-    World::CollectSubtree(*this, subtree);
-    for (GameObject* g : subtree) {
-      auto& from = g->scene_->objects_;
-      auto it = std::find_if(from.begin(), from.end(), [g](auto& p) { return p.get() == g; });
-      if (it == from.end()) continue;
-      std::unique_ptr<GameObject> owned = std::move(*it);
-      from.erase(it);
-      g->scene_ = newParent->scene_;
-      newParent->scene_->objects_.push_back(std::move(owned));
-    }
+    World::MoveSubtree(*this, *newParent->scene_);
   }
   if (worldPositionStays) {
     glm::mat4 local = newParent ? glm::inverse(newParent->transform_.WorldMatrix()) * world : world;

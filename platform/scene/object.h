@@ -173,6 +173,7 @@ class GameObject : public Object {
 }  // namespace hp
 
 #include "platform/reflect/type_registry.h"
+#include "platform/scene/callback_list.h"
 
 namespace hp {
 template <class T>

@@ -1,12 +1,13 @@
 // Scene manager: pending and background loads, carried out at frame step 2.
 #include "platform/scene/scene_manager.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/scene/world.h"
 
 namespace hp {
 
-SceneManager::SceneManager(Engine& engine, SceneLoader loader) : engine_(engine), loader_(std::move(loader)) {}
+SceneManager::SceneManager(World& world, SceneLoader loader) : world_(world), loader_(std::move(loader)) {}
 SceneManager::~SceneManager() {
   for (auto& a : async_)
     if (a->parsed.valid()) a->parsed.wait();
@@ -14,18 +15,18 @@ SceneManager::~SceneManager() {
     if (a->parsed.valid()) a->parsed.wait();
 }
 
-void SceneManager::LoadScene(const std::string& name) { Engine::Current().scenes().RequestLoad(name); }
+void SceneManager::LoadScene(const std::string& name) { Runtime::Current().Part<SceneManager>().RequestLoad(name); }
 std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(const std::string& name) {
-  return Engine::Current().scenes().RequestLoadAsync(name);
+  return Runtime::Current().Part<SceneManager>().RequestLoadAsync(name);
 }
 void SceneManager::ReloadActiveScene() {
-  SceneManager& m = Engine::Current().scenes();
+  SceneManager& m = Runtime::Current().Part<SceneManager>();
   m.RequestLoad(m.activeName());
 }
-std::string SceneManager::ActiveSceneName() { return Engine::Current().scenes().activeName(); }
+std::string SceneManager::ActiveSceneName() { return Runtime::Current().Part<SceneManager>().activeName(); }
 
 std::string SceneManager::activeName() const {
-  Scene* s = engine_.world().activeScene();
+  Scene* s = world_.activeScene();
   return s ? s->name() : std::string();
 }
 
@@ -54,7 +55,7 @@ std::vector<LoadIssue> SceneManager::LoadNow(const std::string& name) {
 }
 
 bool SceneManager::Activate(const std::string& name, const ParsedScene& parsed, std::vector<LoadIssue>* issuesOut) {
-  SceneBuild build = loader_.Build(engine_.world(), parsed);
+  SceneBuild build = loader_.Build(world_, parsed);
   if (!build.ok()) {
     // Half a scene is worse than none: the current one stays.
     Log::Error("scene \"" + name + "\" not loaded: " + std::to_string(build.issues.size()) + " problem(s)");
@@ -77,7 +78,7 @@ bool SceneManager::Activate(const std::string& name, const ParsedScene& parsed, 
       ++i;
     }
   }
-  engine_.world().Activate(std::move(build.scene));
+  world_.Activate(std::move(build.scene));
   if (onLoaded) onLoaded(name);
   return true;
 }

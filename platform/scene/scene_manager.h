@@ -12,7 +12,7 @@
 
 namespace hp {
 
-class Engine;
+class World;
 
 class AsyncSceneLoad {
  public:
@@ -36,7 +36,7 @@ class AsyncSceneLoad {
 
 class SceneManager {
  public:
-  SceneManager(Engine& engine, SceneLoader loader);
+  SceneManager(World& world, SceneLoader loader);
   ~SceneManager();
 
   // Game-facing calls; they act on the running engine.
@@ -62,7 +62,7 @@ class SceneManager {
 
  private:
   bool Activate(const std::string& name, const ParsedScene& parsed, std::vector<LoadIssue>* issuesOut);
-  Engine& engine_;
+  World& world_;
   SceneLoader loader_;
   std::string pending_;
   bool hasPending_ = false;

@@ -129,16 +129,20 @@ void World::MakePersistent(GameObject& go) {
   GameObject* root = &go;
   while (root->parent_) root = root->parent_;
   if (root->scene_ == persistent_.get()) return;
+  MoveSubtree(*root, *persistent_);
+}
+
+void World::MoveSubtree(GameObject& root, Scene& to) {
   std::vector<GameObject*> subtree;
-  CollectSubtree(*root, subtree);
+  CollectSubtree(root, subtree);
   for (GameObject* g : subtree) {
     auto& from = g->scene_->objects_;
     auto it = std::find_if(from.begin(), from.end(), [g](auto& p) { return p.get() == g; });
     if (it == from.end()) continue;
     std::unique_ptr<GameObject> owned = std::move(*it);
     from.erase(it);
-    g->scene_ = persistent_.get();
-    persistent_->objects_.push_back(std::move(owned));
+    g->scene_ = &to;
+    to.objects_.push_back(std::move(owned));
   }
 }
 

@@ -87,6 +87,8 @@ class World {
   void DisableBehaviour(Behaviour& b);
   void DestroyNow(std::vector<GameObject*> roots);
   static void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
+  // Hands `root` and everything below it to the scene `to`, which owns them from then on.
+  static void MoveSubtree(GameObject& root, Scene& to);
 
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;

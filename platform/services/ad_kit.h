@@ -111,4 +111,32 @@ struct AdSettings {
   float rewardedSeconds = 10.f;     // local kit: how long a rewarded video runs
 };
 
+// What the window draws of a kit that shows its ads through the game's UI.
+struct FullScreenAdView {
+  AdKind kind;
+  std::string unitId;
+  float secondsLeft = 0.f;    // the countdown
+  bool watchedToEnd = false;  // the countdown has run out (a rewarded video has paid)
+};
+struct BannerStrip {
+  std::string unitId;
+  AdSize size;
+  AdPosition position;
+};
+
+// A kit that does not draw its ads itself (the local one) shows them through the game's UI: the
+// overlay asks what is on screen and closes a full-screen ad when the player does. A device kit
+// draws its own and has no such face.
+class AdPresentation {
+ public:
+  virtual ~AdPresentation() = default;
+  // Headless, a full-screen ad that has run its time closes by itself. The window turns this
+  // off: the countdown ends and the placeholder waits for its close button.
+  virtual void SetCloseWhenFinished(bool close) = 0;
+  virtual const FullScreenAdView* fullScreenAd() const = 0;
+  virtual std::vector<BannerStrip> visibleBanners() const = 0;
+  // The close button. False when no full-screen ad is showing.
+  virtual bool CloseFullScreenAd() = 0;
+};
+
 }  // namespace hp

@@ -1,12 +1,12 @@
 // The device gyroscope module.
 #include "platform/services/gyroscope.h"
 
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 
 namespace hp {
 
 DeviceGyroscope* DeviceGyroscope::Current() {
-  Engine* e = Engine::CurrentOrNull();
+  Runtime* e = Runtime::CurrentOrNull();
   return e ? &e->Module<DeviceGyroscope>() : nullptr;
 }
 

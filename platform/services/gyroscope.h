@@ -7,7 +7,7 @@
 
 namespace hp {
 
-class Engine;
+class Runtime;
 
 // What a backend provides: rotation rates in radians per second about the device's x, y and z
 // axes, as phone sensors report them, with the sensor's drift taken out.
@@ -27,7 +27,7 @@ class NoGyroscope : public GyroscopeSource {
 
 class DeviceGyroscope {
  public:
-  explicit DeviceGyroscope(Engine&) : source_(std::make_unique<NoGyroscope>()) {}
+  explicit DeviceGyroscope(Runtime&) : source_(std::make_unique<NoGyroscope>()) {}
 
   // The module of the running engine; null without an engine.
   static DeviceGyroscope* Current();

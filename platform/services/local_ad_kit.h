@@ -39,20 +39,7 @@ struct AdActivity {
   std::string unitId;
 };
 
-// What the window draws.
-struct FullScreenAdView {
-  AdKind kind;
-  std::string unitId;
-  float secondsLeft = 0.f;    // the countdown
-  bool watchedToEnd = false;  // the countdown has run out (a rewarded video has paid)
-};
-struct BannerStrip {
-  std::string unitId;
-  AdSize size;
-  AdPosition position;
-};
-
-class LocalAdKit final : public AdKit {
+class LocalAdKit final : public AdKit, public AdPresentation {
  public:
   LocalAdKit(AdSettings settings, const NetworkMonitor& network, MainThreadQueue::Poster mainThread);
   ~LocalAdKit() override;
@@ -70,14 +57,14 @@ class LocalAdKit final : public AdKit {
   AdKitFaults& faults();
   // Headless, a full-screen ad that has run its time closes by itself. The window turns this
   // off: the countdown ends and the placeholder waits for its close button.
-  void SetCloseWhenFinished(bool close);
+  void SetCloseWhenFinished(bool close) override;
 
   bool initialized() const;
-  const FullScreenAdView* fullScreenAd() const;
-  std::vector<BannerStrip> visibleBanners() const;
+  const FullScreenAdView* fullScreenAd() const override;
+  std::vector<BannerStrip> visibleBanners() const override;
   // The close button. A rewarded video closed before the end of its countdown pays nothing.
   // False when no full-screen ad is showing.
-  bool CloseFullScreenAd();
+  bool CloseFullScreenAd() override;
   // The sim's `ad skip`: closes the full-screen ad on screen, or else the next one as soon as
   // it shows.
   void SkipFullScreenAd();

@@ -108,4 +108,24 @@ class PurchaseService {
   virtual void Initialize(std::shared_ptr<StoreListener> listener, const ProductConfiguration& configuration) = 0;
 };
 
+enum class StoreConfirmPolicy { Approve, Decline, Ask };
+
+struct PendingConfirmation {
+  std::string productId;
+  std::string title;
+  std::string price;
+};
+
+// A store that asks the player to confirm a purchase through the game's UI (the sandbox one):
+// the overlay shows the question and hands back the answer. A device store asks in its own.
+class PurchaseConfirmation {
+ public:
+  virtual ~PurchaseConfirmation() = default;
+  virtual void SetConfirmPolicy(StoreConfirmPolicy policy) = 0;
+  // The purchase waiting for the player's answer (policy Ask), or null.
+  virtual const PendingConfirmation* pendingConfirmation() const = 0;
+  // The answer; it takes effect at the next frame. False when nothing is waiting.
+  virtual bool AnswerConfirmation(bool approve) = 0;
+};
+
 }  // namespace hp

@@ -27,8 +27,6 @@ struct StoreCatalogueEntry {
   std::string price;  // as shown, "$0.99"
 };
 
-enum class StoreConfirmPolicy { Approve, Decline, Ask };
-
 // What the store did, for the sim's "purchase" lines.
 enum class PurchaseStage { Initiated, Processed, Completed, Failed };
 const char* PurchaseStageName(PurchaseStage stage);  // "initiated", "processed", ...
@@ -39,13 +37,7 @@ struct PurchaseActivity {
   std::string reason;         // for a failure
 };
 
-struct PendingConfirmation {
-  std::string productId;
-  std::string title;
-  std::string price;
-};
-
-class SandboxStore final : public PurchaseService {
+class SandboxStore final : public PurchaseService, public PurchaseConfirmation {
  public:
   // `gameSaved` says whether everything the game has written is on disk; a completed purchase
   // is struck from the ledger only then, so a crash between the game's credit and its save
@@ -61,12 +53,12 @@ class SandboxStore final : public PurchaseService {
   // Once per frame, at its start (the services call it): every callback runs from here.
   void Tick();
 
-  void SetConfirmPolicy(StoreConfirmPolicy policy);
+  void SetConfirmPolicy(StoreConfirmPolicy policy) override;
   StoreConfirmPolicy confirmPolicy() const;
   // The purchase waiting for the user's answer (policy Ask), or null.
-  const PendingConfirmation* pendingConfirmation() const;
+  const PendingConfirmation* pendingConfirmation() const override;
   // The user's answer; it takes effect at the next frame. False when nothing is waiting.
-  bool AnswerConfirmation(bool approve);
+  bool AnswerConfirmation(bool approve) override;
 
   // Transaction ids are "<store id>-<n>"; the store id is made when the ledger is, from this
   // seed when one is given (the sim, for runs that repeat to the bit), else at random.

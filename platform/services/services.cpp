@@ -4,8 +4,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/core/time.h"
+#include "platform/prefs/preference_store.h"
 
 namespace hp {
 
@@ -37,10 +39,10 @@ AdSettings LoadAdSettings(const std::filesystem::path& file) {
   return settings;
 }
 
-PlatformServices::PlatformServices(Engine& engine) : engine_(engine) {
+PlatformServices::PlatformServices(Runtime& engine) : engine_(engine) {
   // The queue first, so that events handed over by other threads come before this frame's own.
   engine.Module<MainThreadQueue>();
-  engine.AddPhaseHandler(Engine::Phase::Input, [this] { Tick(); });
+  engine.AddPhaseHandler(Runtime::Phase::Input, Runtime::Rank::Services, [this] { Tick(); });
 }
 
 PlatformServices::~PlatformServices() {
@@ -49,7 +51,7 @@ PlatformServices::~PlatformServices() {
   ads_.reset();
 }
 
-PlatformServices& Services() { return Engine::Current().Module<PlatformServices>(); }
+PlatformServices& Services() { return Runtime::Current().Module<PlatformServices>(); }
 
 void PlatformServices::Tick() {
   if (localAds_) localAds_->Tick(Time::unscaledDeltaTime());
@@ -85,10 +87,10 @@ AdKit& PlatformServices::ads() {
 
 PurchaseService& PlatformServices::purchases() {
   if (!purchases_) {
-    Engine* engine = &engine_;
-    auto local = std::make_unique<SandboxStore>(ledgerFile(),
-                                                LoadStoreCatalogue(engine_.assetsDir() / "settings" / "store.json"),
-                                                network(), [engine] { return !engine->prefs().HasPendingWrites(); });
+    Runtime* engine = &engine_;
+    auto saved = [engine] { return !engine->Part<PreferenceStore>().HasPendingWrites(); };
+    auto local = std::make_unique<SandboxStore>(
+        ledgerFile(), LoadStoreCatalogue(engine_.assetsDir() / "settings" / "store.json"), network(), saved);
     sandbox_ = local.get();
     purchases_ = std::move(local);
     for (auto& configure : configureStore_) configure(*sandbox_);
@@ -120,6 +122,17 @@ LocalNetworkMonitor* PlatformServices::localNetwork() {
 LocalAnalyticsClient* PlatformServices::localAnalyticsClient() {
   analyticsClient();
   return localAnalyticsClient_;
+}
+
+AdPresentation* PlatformServices::adPresentation() { return dynamic_cast<AdPresentation*>(&ads()); }
+PurchaseConfirmation* PlatformServices::purchaseConfirmation() {
+  return dynamic_cast<PurchaseConfirmation*>(&purchases());
+}
+void PlatformServices::ConfigureAdPresentation(std::function<void(AdPresentation&)> configure) {
+  ConfigureLocalAds([configure = std::move(configure)](LocalAdKit& kit) { configure(kit); });
+}
+void PlatformServices::ConfigurePurchaseConfirmation(std::function<void(PurchaseConfirmation&)> configure) {
+  ConfigureSandboxStore([configure = std::move(configure)](SandboxStore& store) { configure(store); });
 }
 
 void PlatformServices::ConfigureLocalAds(std::function<void(LocalAdKit&)> configure) {

@@ -22,11 +22,11 @@
 
 namespace hp {
 
-class Engine;
+class Runtime;
 
 class PlatformServices {
  public:
-  explicit PlatformServices(Engine& engine);
+  explicit PlatformServices(Runtime& engine);
   ~PlatformServices();
   PlatformServices(const PlatformServices&) = delete;
   PlatformServices& operator=(const PlatformServices&) = delete;
@@ -44,6 +44,15 @@ class PlatformServices {
   LocalNetworkMonitor* localNetwork();
   LocalAnalyticsClient* localAnalyticsClient();
 
+  // The faces the game's UI draws the kit and the store through, when they have one (the local
+  // ones do; a device kit and store draw their own): made now if need be, else null.
+  AdPresentation* adPresentation();
+  PurchaseConfirmation* purchaseConfirmation();
+  // Sets them up without making the kit and store before game code needs them: `configure`
+  // runs when the local one is made (at once if it is there already).
+  void ConfigureAdPresentation(std::function<void(AdPresentation&)> configure);
+  void ConfigurePurchaseConfirmation(std::function<void(PurchaseConfirmation&)> configure);
+
   // Tools set up the local kit and store without making them before game code needs them:
   // `configure` runs when the local one is made (at once if it is there already).
   void ConfigureLocalAds(std::function<void(LocalAdKit&)> configure);
@@ -60,7 +69,7 @@ class PlatformServices {
 
  private:
   void Tick();
-  Engine& engine_;
+  Runtime& engine_;
   // Declared first, gone last: the kit and the store hold on to the monitor.
   std::unique_ptr<NetworkMonitor> network_;
   LocalNetworkMonitor* localNetwork_ = nullptr;

@@ -1,8 +1,8 @@
 // Web links and sharing, with their headless twin.
 #include "platform/services/web_links.h"
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 
 namespace hp {
 
@@ -47,6 +47,6 @@ void WebLinks::Tell(LinkRequest r) {
   for (auto& l : listeners) l(requests_.back());
 }
 
-WebLinks& Links() { return Engine::Current().Module<WebLinks>(); }
+WebLinks& Links() { return Runtime::Current().Module<WebLinks>(); }
 
 }  // namespace hp

@@ -10,7 +10,7 @@
 
 namespace hp {
 
-class Engine;
+class Runtime;
 
 struct LinkRequest {
   enum class Kind { Url, Share };
@@ -21,7 +21,7 @@ struct LinkRequest {
 
 class WebLinks {
  public:
-  explicit WebLinks(Engine&) {}
+  explicit WebLinks(Runtime&) {}
 
   // Only http and https addresses are opened: a configured string is not a way to start
   // another program on the device.

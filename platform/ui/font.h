@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/draw_list.h"
+#include "platform/render/draw_list.h"
 
 namespace hp {
 

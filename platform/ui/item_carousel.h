@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/reflect/callback_list.h"
+#include "platform/scene/callback_list.h"
 #include "platform/scene/object.h"
 #include "platform/ui/widgets.h"
 

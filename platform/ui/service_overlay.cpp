@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/scene/world.h"
-#include "platform/services/local_ad_kit.h"
-#include "platform/services/sandbox_store.h"
+#include "platform/services/ad_kit.h"
+#include "platform/services/purchasing.h"
 #include "platform/services/services.h"
 #include "platform/ui/canvas.h"
 
@@ -23,8 +23,9 @@ const glm::vec4 kOverlayCard{0.98f, 0.95f, 0.9f, 1.f};
 
 ServiceOverlay* ServiceOverlay::Install(World& world) {
   PlatformServices& services = Services();
-  services.ConfigureLocalAds([](LocalAdKit& kit) { kit.SetCloseWhenFinished(false); });
-  services.ConfigureSandboxStore([](SandboxStore& store) { store.SetConfirmPolicy(StoreConfirmPolicy::Ask); });
+  services.ConfigureAdPresentation([](AdPresentation& kit) { kit.SetCloseWhenFinished(false); });
+  services.ConfigurePurchaseConfirmation(
+      [](PurchaseConfirmation& store) { store.SetConfirmPolicy(StoreConfirmPolicy::Ask); });
   Scene* scene = world.activeScene();
   if (!scene) return nullptr;
   GameObject* root = scene->CreateObject("Service Overlay");
@@ -95,7 +96,7 @@ void ServiceOverlay::OnCreate() {
                               glm::vec4(1.f, 1.f, 1.f, 0.92f), "Circle");
   MakeLabel(close, "\u2715", 64.f, kOverlayInk);
   close->AddComponent<Button>()->onClick.AddListener([] {
-    if (LocalAdKit* kit = Services().localAds()) kit->CloseFullScreenAd();
+    if (AdPresentation* kit = Services().adPresentation()) kit->CloseFullScreenAd();
   });
   fullScreen = full;
 
@@ -110,11 +111,11 @@ void ServiceOverlay::OnCreate() {
   confirmText = MakeLabel(question, "", 52.f, kOverlayInk);
   MakeButton(card, "Buy", "Buy", {190.f, -160.f, 0.f}, {320.f, 130.f}, glm::vec4(0.95f, 0.72f, 0.35f, 1.f))
       ->onClick.AddListener([] {
-        if (SandboxStore* store = Services().sandboxStore()) store->AnswerConfirmation(true);
+        if (PurchaseConfirmation* store = Services().purchaseConfirmation()) store->AnswerConfirmation(true);
       });
   MakeButton(card, "Cancel", "Cancel", {-190.f, -160.f, 0.f}, {320.f, 130.f}, glm::vec4(0.88f, 0.86f, 0.82f, 1.f))
       ->onClick.AddListener([] {
-        if (SandboxStore* store = Services().sandboxStore()) store->AnswerConfirmation(false);
+        if (PurchaseConfirmation* store = Services().purchaseConfirmation()) store->AnswerConfirmation(false);
       });
   confirm = shade;
 
@@ -124,7 +125,7 @@ void ServiceOverlay::OnCreate() {
 void ServiceOverlay::Update() {
   bool topShown = false, bottomShown = false;
   const FullScreenAdView* ad = nullptr;
-  if (LocalAdKit* kit = Services().localAds()) {
+  if (AdPresentation* kit = Services().adPresentation()) {
     for (const BannerStrip& b : kit->visibleBanners()) (b.position == AdPosition::Top ? topShown : bottomShown) = true;
     ad = kit->fullScreenAd();
   }
@@ -141,7 +142,7 @@ void ServiceOverlay::Update() {
     }
   }
   const PendingConfirmation* pending = nullptr;
-  if (SandboxStore* store = Services().sandboxStore()) pending = store->pendingConfirmation();
+  if (PurchaseConfirmation* store = Services().purchaseConfirmation()) pending = store->pendingConfirmation();
   if (confirm && confirm->activeSelf() != (pending != nullptr)) confirm->SetActive(pending != nullptr);
   if (pending && confirmText) confirmText->text = "Buy " + pending->title + " for " + pending->price + "?";
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/reflect/type_registry.h"
-#include "platform/ui/draw_list.h"
+#include "platform/render/draw_list.h"
 
 namespace hp {
 

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 #include "platform/core/screen.h"
 #include "platform/input/input.h"
 #include "platform/render/components.h"
 #include "platform/render/ui_overlay.h"
+#include "platform/scene/world.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/font.h"
 #include "platform/ui/text.h"
@@ -43,21 +44,21 @@ std::string UiPointText(glm::vec2 p) {
 
 }  // namespace
 
-UiModule::UiModule(Engine& engine) : engine_(engine) {
-  Input& input = engine.Module<Input>();  // first, so that its pointer step runs before ours
+UiModule::UiModule(Runtime& engine) : engine_(engine) {
+  Input& input = engine.Module<Input>();
   input.overUi = [this](glm::vec2 p) { return IsOverUi(p); };
-  engine.AddPhaseHandler(Engine::Phase::Pointer, [this] { PointerPhase(); });
+  engine.AddPhaseHandler(Runtime::Phase::Pointer, Runtime::Rank::UiPointer, [this] { PointerPhase(); });
   // The renderer draws these quads over the level.
   engine.Module<UiOverlay>().source = [this] { return &drawList(); };
 }
 
-UiModule& UiModule::Current() { return Engine::Current().Module<UiModule>(); }
+UiModule& UiModule::Current() { return Runtime::Current().Module<UiModule>(); }
 
 void UiModule::Layout() {
   nodes_.clear();
   index_.clear();
   std::vector<Canvas*> canvases;
-  for (Component* c : engine_.world().FindComponents(TypeRegistry::Get<Canvas>(), false)) {
+  for (Component* c : engine_.Part<World>().FindComponents(TypeRegistry::Get<Canvas>(), false)) {
     auto* canvas = static_cast<Canvas*>(c);
     if (!canvas->isActiveAndEnabled()) continue;
     bool nested = false;
@@ -215,7 +216,7 @@ void UiModule::DrawWorldLabels(UiDrawList& out) {
   Camera* cam = Camera::main();
   if (!cam || !cam->isActiveAndEnabled()) return;
   const float pixels = std::min(static_cast<float>(Screen::width()) / 1080.f, static_cast<float>(Screen::height()) / 1920.f);
-  for (Component* c : engine_.world().FindComponents(TypeRegistry::Get<Text>(), false)) {
+  for (Component* c : engine_.Part<World>().FindComponents(TypeRegistry::Get<Text>(), false)) {
     auto* text = static_cast<Text*>(c);
     if (!text->enabled()) continue;
     GameObject& g = text->gameObject();

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "platform/core/handle.h"
-#include "platform/ui/draw_list.h"
+#include "platform/render/draw_list.h"
 
 namespace hp {
 
-class Engine;
+class Runtime;
 class GameObject;
 class Canvas;
 class UiFont;
 
 class UiModule {
  public:
-  explicit UiModule(Engine& engine);
+  explicit UiModule(Runtime& engine);
   // The running engine's UI module, made on first use.
   static UiModule& Current();
 
@@ -64,7 +64,7 @@ class UiModule {
   void DrawWorldLabels(UiDrawList& out);
   bool TakesPresses(const GameObject& object) const;
 
-  Engine& engine_;
+  Runtime& engine_;
   std::vector<Node> nodes_;
   std::unordered_map<const GameObject*, std::size_t> index_;
   UiDrawList drawList_;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/core/engine.h"
+#include "platform/core/runtime.h"
 #include "platform/core/screen.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/item_carousel.h"
@@ -19,7 +19,7 @@ constexpr const char* kTextAnchorNames[] = {"UpperLeft",   "UpperCenter", "Upper
 
 void Canvas::OnCreate() {
   // The module comes with the first canvas; a scene without UI never makes it.
-  if (Engine* e = Engine::CurrentOrNull()) e->Module<UiModule>();
+  if (Runtime* e = Runtime::CurrentOrNull()) e->Module<UiModule>();
 }
 
 float Canvas::ScaleFactor() const {

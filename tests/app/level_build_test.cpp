@@ -18,7 +18,7 @@ const nlohmann::ordered_json* Child(const nlohmann::ordered_json& parent, const 
     if (c.value("name", "") == name) return &c;
   return nullptr;
 }
-const nlohmann::ordered_json* Component(const nlohmann::ordered_json& object, const std::string& type) {
+const nlohmann::ordered_json* BuiltComponent(const nlohmann::ordered_json& object, const std::string& type) {
   for (const auto& c : object["components"])
     if (c["type"] == type) return &c;
   return nullptr;
@@ -36,7 +36,7 @@ TEST(LevelSource, APlatformGetsWorldTravelDocksAndRails) {
   const auto* ferry = Child(root, "Ferry");
   ASSERT_TRUE(ferry);
   EXPECT_EQ((*ferry)["position"], nlohmann::json::parse("[-2, 0, 0]"));
-  const auto* drag = Component(*ferry, "ObjectDragScript");
+  const auto* drag = BuiltComponent(*ferry, "ObjectDragScript");
   ASSERT_TRUE(drag);
   EXPECT_EQ((*drag)["minVal"], 218);
   EXPECT_EQ((*drag)["maxVal"], 222);
@@ -61,16 +61,16 @@ TEST(LevelSource, ASelfMovingPillarIsSetGoingByItsSwitchAndReleasesAtItsEnd) {
   const auto& root = r.level["root"];
   const auto* sw = Child(root, "Lift Switch");
   ASSERT_TRUE(sw);
-  const auto& call = (*Component(*sw, "PillarAndPlayerTrigger"))["onPlayerEnter"][0];
+  const auto& call = (*BuiltComponent(*sw, "PillarAndPlayerTrigger"))["onPlayerEnter"][0];
   EXPECT_EQ(call["target"], "/Level 3/Lift");
   EXPECT_EQ(call["operation"], "MoveToEnd");
   const auto* arrival = Child(root, "Lift Arrival");
   ASSERT_TRUE(arrival);
-  EXPECT_EQ((*Component(*arrival, "PillarAndPlayerTrigger"))["endingTrigger"], true);
+  EXPECT_EQ((*BuiltComponent(*arrival, "PillarAndPlayerTrigger"))["endingTrigger"], true);
   // Its box spans from just below the arrived top: the rising pillar meets it only at the end.
   EXPECT_EQ((*arrival)["position"][1], 0);
   const auto* lift = Child(root, "Lift");
-  EXPECT_EQ((*Component(*lift, "PillarsMovementScript"))["endPosition"][1], -1);
+  EXPECT_EQ((*BuiltComponent(*lift, "PillarsMovementScript"))["endPosition"][1], -1);
   EXPECT_TRUE(r.level["slots"]["ItemsEnablerScript.items"]["movablePillar"].empty());
 }
 

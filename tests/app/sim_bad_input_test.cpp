@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/sim.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "tests/support/temp_dir.h"
 
 namespace hp {

@@ -9,8 +9,8 @@
 #include "app/sim.h"
 #include "app/sim_script.h"
 #include "app/validate.h"
-#include "platform/core/engine.h"
 #include "platform/core/time.h"
+#include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/audio/audio_system.h"
 #include "platform/audio/button_click_sound.h"
-#include "platform/reflect/callback_list.h"
+#include "platform/scene/callback_list.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_engine.h"
 

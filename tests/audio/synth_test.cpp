@@ -12,8 +12,8 @@
 
 #include "app/validate.h"
 #include "platform/audio/clip_library.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "tests/support/temp_dir.h"
 
 namespace hp {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <random>
 
-#include "platform/reflect/callback_list.h"
+#include "platform/scene/callback_list.h"
 #include "platform/ui/item_carousel.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_engine.h"

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/menus/story_pictures.h"
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/render/picture_files.h"
 #include "platform/render/pictures.h"
 #include "platform/ui/item_carousel.h"

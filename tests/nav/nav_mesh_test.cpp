@@ -165,6 +165,34 @@ TEST_F(NavDiorama, ShortCornerBufferGivesTheFirstCornersAndSaysSo) {
   EXPECT_EQ(FindPath(mesh, {0.5f, 0.f, 0.5f}, {9.5f, 0.25f, 0.5f}, 0).status, NavStatus::Truncated);
 }
 
+// A path cut short on its way to a point it cannot reach says both: the truncation does not hide
+// that the end is out of reach, nor the reverse.
+TEST(NavPartial, ACutShortPathToAnUnreachableEndIsTruncatedAndPartial) {
+  NavMesh unbridged;
+  Baked(unbridged, navtest::DioramaBoxes(false));
+  const Path whole = FindPath(unbridged, {1.5f, 0.f, 1.5f}, {8.5f, 0.f, 5.f});
+  ASSERT_EQ(whole.status, NavStatus::Partial);
+  ASSERT_GE(whole.corners.size(), 2u);
+  struct Case {
+    glm::vec3 to;
+    std::size_t capacity;
+    NavStatus want;
+  } cases[] = {
+      {{8.5f, 0.f, 5.f}, 1, NavStatus::Truncated | NavStatus::Partial},
+      {{8.5f, 0.f, 5.f}, 0, NavStatus::Truncated | NavStatus::Partial},
+      {{8.5f, 0.f, 5.f}, 64, NavStatus::Partial},
+      {{2.5f, 0.f, 1.5f}, 0, NavStatus::Truncated},  // reachable: truncated alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Show(c.to) + " with room for " + std::to_string(c.capacity));
+    const NavStatus got = FindPath(unbridged, {1.5f, 0.f, 1.5f}, c.to, c.capacity).status;
+    EXPECT_EQ(got, c.want) << NavStatusName(got);
+    EXPECT_EQ(HasNavDetail(got, NavStatus::Partial), HasNavDetail(c.want, NavStatus::Partial));
+    EXPECT_EQ(HasNavDetail(got, NavStatus::Truncated), HasNavDetail(c.want, NavStatus::Truncated));
+  }
+  EXPECT_STREQ(NavStatusName(NavStatus::Truncated | NavStatus::Partial), "Truncated, Partial");
+}
+
 TEST(NavPartial, UnreachableDestinationEndsAsCloseAsTheMeshAllows) {
   NavMesh bridged, unbridged;
   Baked(bridged, navtest::DioramaBoxes(true));

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/storage/loading_and_saving_data.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 #include "tests/support/temp_dir.h"
 
 namespace hp::test {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/engine/engine.h"
 
 namespace hp::test {
 
@@ -56,10 +56,10 @@ class TestEngine {
   }
 
   void Frame(int n = 1) {
-    for (int i = 0; i < n; ++i) engine->Step(1.f / 60.f);
+    for (int i = 0; i < n; ++i) engine->Step(kToolFrameTime);
   }
   // Runs frames for `seconds` of unscaled time.
-  void Seconds(float seconds) { Frame(static_cast<int>(seconds * 60.f + 0.5f)); }
+  void Seconds(float seconds) { Frame(static_cast<int>(seconds * kToolFrameRate + 0.5f)); }
 
   std::unique_ptr<Engine> engine;
   std::filesystem::path dataDir;

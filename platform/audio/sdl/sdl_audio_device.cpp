@@ -6,8 +6,8 @@
 #include <span>
 
 #include "platform/audio/audio_system.h"
-#include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 
 namespace hp::audio {
 namespace {
@@ -63,7 +63,7 @@ class SdlAudioDevice : public AudioDevice {
 
 }  // namespace
 
-bool OpenSdlDevice(Engine& engine) {
+bool OpenSdlDevice(Runtime& engine) {
   AudioSystem& system = engine.Module<AudioSystem>();
   auto device = std::make_unique<SdlAudioDevice>(system);
   if (!device->Open()) return false;

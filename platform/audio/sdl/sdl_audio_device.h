@@ -3,7 +3,7 @@
 #pragma once
 
 namespace hp {
-class Engine;
+class Runtime;
 }
 
 namespace hp::audio {
@@ -11,6 +11,6 @@ namespace hp::audio {
 // Opens the default output through SDL (initialising SDL's audio part itself) and makes it the
 // engine's audio device; it closes with the engine. False, with the reason logged, when SDL has
 // no device to give: the game then plays on without sound (the headless device keeps time).
-[[nodiscard]] bool OpenSdlDevice(Engine& engine);
+[[nodiscard]] bool OpenSdlDevice(Runtime& engine);
 
 }  // namespace hp::audio

@@ -9,46 +9,82 @@
 namespace hp::glr {
 
 // X(TYPE SUFFIX, member name): the pointer type is PFNGL<SUFFIX>PROC, the symbol gl<name>.
-#define HP_GL_FUNCTIONS(X)                                                                                             \
-  X(GETSTRING, GetString)                                                                                              \
-  X(GETINTEGERV, GetIntegerv)                                                                                          \
-  X(GETERROR, GetError)                                                                                                \
-  X(ENABLE, Enable) X(DISABLE, Disable) X(VIEWPORT, Viewport) X(SCISSOR, Scissor) X(CLEARCOLOR, ClearColor) X(         \
-      CLEAR, Clear) X(DEPTHFUNC, DepthFunc) X(DEPTHMASK, DepthMask) X(CULLFACE, CullFace) X(FRONTFACE, FrontFace)      \
-      X(BLENDFUNCSEPARATE, BlendFuncSeparate) X(COLORMASK, ColorMask) X(POLYGONOFFSET, PolygonOffset) X(               \
-          CREATESHADER, CreateShader) X(SHADERSOURCE, ShaderSource) X(COMPILESHADER, CompileShader)                    \
-          X(GETSHADERIV, GetShaderiv) X(GETSHADERINFOLOG, GetShaderInfoLog) X(DELETESHADER, DeleteShader) X(           \
-              CREATEPROGRAM, CreateProgram) X(ATTACHSHADER, AttachShader) X(BINDATTRIBLOCATION, BindAttribLocation)    \
-              X(LINKPROGRAM, LinkProgram) X(GETPROGRAMIV, GetProgramiv) X(GETPROGRAMINFOLOG, GetProgramInfoLog)        \
-                  X(USEPROGRAM, UseProgram) X(DELETEPROGRAM, DeleteProgram) X(GETUNIFORMLOCATION, GetUniformLocation)  \
-                      X(UNIFORM1I, Uniform1i) X(UNIFORM1F, Uniform1f) X(UNIFORM2F, Uniform2f) X(UNIFORM3F, Uniform3f)  \
-                          X(UNIFORM4F, Uniform4f) X(UNIFORM3FV, Uniform3fv) X(UNIFORMMATRIX4FV, UniformMatrix4fv)      \
-                              X(UNIFORMMATRIX3FV, UniformMatrix3fv) X(GENVERTEXARRAYS, GenVertexArrays)                \
-                                  X(BINDVERTEXARRAY, BindVertexArray) X(DELETEVERTEXARRAYS, DeleteVertexArrays)        \
-                                      X(GENBUFFERS, GenBuffers) X(BINDBUFFER, BindBuffer) X(BUFFERDATA, BufferData) X( \
-                                          DELETEBUFFERS, DeleteBuffers) X(VERTEXATTRIBPOINTER, VertexAttribPointer)    \
-                                          X(ENABLEVERTEXATTRIBARRAY, EnableVertexAttribArray) X(                       \
-                                              DRAWELEMENTS, DrawElements) X(DRAWARRAYS, DrawArrays)                    \
-                                              X(GENTEXTURES, GenTextures) X(BINDTEXTURE, BindTexture) X(               \
-                                                  TEXIMAGE2D, TexImage2D) X(TEXPARAMETERI, TexParameteri)              \
-                                                  X(ACTIVETEXTURE, ActiveTexture) X(DELETETEXTURES, DeleteTextures) X( \
-                                                      PIXELSTOREI, PixelStorei) X(GENFRAMEBUFFERS, GenFramebuffers)    \
-                                                      X(BINDFRAMEBUFFER, BindFramebuffer) X(FRAMEBUFFERTEXTURE2D,      \
-                                                                                            FramebufferTexture2D)      \
-                                                          X(FRAMEBUFFERRENDERBUFFER, FramebufferRenderbuffer) X(       \
-                                                              CHECKFRAMEBUFFERSTATUS, CheckFramebufferStatus)          \
-                                                              X(DELETEFRAMEBUFFERS, DeleteFramebuffers) X(             \
-                                                                  GENRENDERBUFFERS, GenRenderbuffers)                  \
-                                                                  X(BINDRENDERBUFFER, BindRenderbuffer) X(             \
-                                                                      RENDERBUFFERSTORAGEMULTISAMPLE,                  \
-                                                                      RenderbufferStorageMultisample)                  \
-                                                                      X(RENDERBUFFERSTORAGE, RenderbufferStorage)      \
-                                                                          X(DELETERENDERBUFFERS, DeleteRenderbuffers)  \
-                                                                              X(BLITFRAMEBUFFER, BlitFramebuffer)      \
-                                                                                  X(READPIXELS, ReadPixels)            \
-                                                                                      X(READBUFFER, ReadBuffer)        \
-                                                                                          X(DRAWBUFFERS, DrawBuffers)  \
-                                                                                              X(FINISH, Finish)
+// clang-format off
+#define HP_GL_FUNCTIONS(X)                                          \
+  X(GETSTRING, GetString)                                           \
+  X(GETINTEGERV, GetIntegerv)                                       \
+  X(GETERROR, GetError)                                             \
+  X(ENABLE, Enable)                                                 \
+  X(DISABLE, Disable)                                               \
+  X(VIEWPORT, Viewport)                                             \
+  X(SCISSOR, Scissor)                                               \
+  X(CLEARCOLOR, ClearColor)                                         \
+  X(CLEAR, Clear)                                                   \
+  X(DEPTHFUNC, DepthFunc)                                           \
+  X(DEPTHMASK, DepthMask)                                           \
+  X(CULLFACE, CullFace)                                             \
+  X(FRONTFACE, FrontFace)                                           \
+  X(BLENDFUNCSEPARATE, BlendFuncSeparate)                           \
+  X(COLORMASK, ColorMask)                                           \
+  X(POLYGONOFFSET, PolygonOffset)                                   \
+  X(CREATESHADER, CreateShader)                                     \
+  X(SHADERSOURCE, ShaderSource)                                     \
+  X(COMPILESHADER, CompileShader)                                   \
+  X(GETSHADERIV, GetShaderiv)                                       \
+  X(GETSHADERINFOLOG, GetShaderInfoLog)                             \
+  X(DELETESHADER, DeleteShader)                                     \
+  X(CREATEPROGRAM, CreateProgram)                                   \
+  X(ATTACHSHADER, AttachShader)                                     \
+  X(BINDATTRIBLOCATION, BindAttribLocation)                         \
+  X(LINKPROGRAM, LinkProgram)                                       \
+  X(GETPROGRAMIV, GetProgramiv)                                     \
+  X(GETPROGRAMINFOLOG, GetProgramInfoLog)                           \
+  X(USEPROGRAM, UseProgram)                                         \
+  X(DELETEPROGRAM, DeleteProgram)                                   \
+  X(GETUNIFORMLOCATION, GetUniformLocation)                         \
+  X(UNIFORM1I, Uniform1i)                                           \
+  X(UNIFORM1F, Uniform1f)                                           \
+  X(UNIFORM2F, Uniform2f)                                           \
+  X(UNIFORM3F, Uniform3f)                                           \
+  X(UNIFORM4F, Uniform4f)                                           \
+  X(UNIFORM3FV, Uniform3fv)                                         \
+  X(UNIFORMMATRIX4FV, UniformMatrix4fv)                             \
+  X(UNIFORMMATRIX3FV, UniformMatrix3fv)                             \
+  X(GENVERTEXARRAYS, GenVertexArrays)                               \
+  X(BINDVERTEXARRAY, BindVertexArray)                               \
+  X(DELETEVERTEXARRAYS, DeleteVertexArrays)                         \
+  X(GENBUFFERS, GenBuffers)                                         \
+  X(BINDBUFFER, BindBuffer)                                         \
+  X(BUFFERDATA, BufferData)                                         \
+  X(DELETEBUFFERS, DeleteBuffers)                                   \
+  X(VERTEXATTRIBPOINTER, VertexAttribPointer)                       \
+  X(ENABLEVERTEXATTRIBARRAY, EnableVertexAttribArray)               \
+  X(DRAWELEMENTS, DrawElements)                                     \
+  X(DRAWARRAYS, DrawArrays)                                         \
+  X(GENTEXTURES, GenTextures)                                       \
+  X(BINDTEXTURE, BindTexture)                                       \
+  X(TEXIMAGE2D, TexImage2D)                                         \
+  X(TEXPARAMETERI, TexParameteri)                                   \
+  X(ACTIVETEXTURE, ActiveTexture)                                   \
+  X(DELETETEXTURES, DeleteTextures)                                 \
+  X(PIXELSTOREI, PixelStorei)                                       \
+  X(GENFRAMEBUFFERS, GenFramebuffers)                               \
+  X(BINDFRAMEBUFFER, BindFramebuffer)                               \
+  X(FRAMEBUFFERTEXTURE2D, FramebufferTexture2D)                     \
+  X(FRAMEBUFFERRENDERBUFFER, FramebufferRenderbuffer)               \
+  X(CHECKFRAMEBUFFERSTATUS, CheckFramebufferStatus)                 \
+  X(DELETEFRAMEBUFFERS, DeleteFramebuffers)                         \
+  X(GENRENDERBUFFERS, GenRenderbuffers)                             \
+  X(BINDRENDERBUFFER, BindRenderbuffer)                             \
+  X(RENDERBUFFERSTORAGEMULTISAMPLE, RenderbufferStorageMultisample) \
+  X(RENDERBUFFERSTORAGE, RenderbufferStorage)                       \
+  X(DELETERENDERBUFFERS, DeleteRenderbuffers)                       \
+  X(BLITFRAMEBUFFER, BlitFramebuffer)                               \
+  X(READPIXELS, ReadPixels)                                         \
+  X(READBUFFER, ReadBuffer)                                         \
+  X(DRAWBUFFERS, DrawBuffers)                                       \
+  X(FINISH, Finish)
+// clang-format on
 
 struct GlFunctions {
 #define HP_GL_MEMBER(SUFFIX, Name) PFNGL##SUFFIX##PROC Name = nullptr;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/draw_list.h"
 #include "platform/render/gl/gl_api.h"
 #include "platform/render/render_frame.h"
-#include "platform/ui/draw_list.h"
 
 namespace hp::glr {
 

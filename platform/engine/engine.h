@@ -1,5 +1,6 @@
-// The engine: owns the world, time, the scene manager, the preference store and the services,
-// and runs one frame in the documented order (docs/frame-order.md).
+// The engine: the top of the runtime. It owns the world, time, the scene manager, the preference
+// store and the analytics service, hands them to the modules as parts of the runtime, and runs
+// one frame in the documented order (docs/frame-order.md).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -7,10 +8,8 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
-#include <vector>
 
+#include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/scene/scene_manager.h"
@@ -32,7 +31,7 @@ struct EngineOptions {
 std::filesystem::path DefaultDataDir();
 std::filesystem::path DefaultAssetsDir();
 
-class Engine {
+class Engine : public Runtime {
  public:
   explicit Engine(EngineOptions options = {});
   ~Engine();
@@ -46,9 +45,6 @@ class Engine {
   SceneManager& scenes() { return *scenes_; }
   PreferenceStore& prefs() { return *prefs_; }
   AnalyticsService& analytics() { return *analytics_; }
-  const std::filesystem::path& assetsDir() const { return assetsDir_; }
-  const std::filesystem::path& dataDir() const { return dataDir_; }
-  std::mt19937& random() { return random_; }
 
   // One frame of `unscaledDelta` seconds.
   void Step(float unscaledDelta);
@@ -58,38 +54,15 @@ class Engine {
   void Quit();
   bool quitRequested() const { return quit_; }
 
-  // Engine modules (physics, navigation, input, ...): one per engine, made on first use with
-  // `T(Engine&)`, destroyed after the world. A module hooks into its phase with AddPhaseHandler.
-  template <class T>
-  T& Module() {
-    auto& slot = modules_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>(*this);
-    return *std::static_pointer_cast<T>(slot);
-  }
-  template <class T>
-  T* FindModule() const {
-    auto it = modules_.find(std::type_index(typeid(T)));
-    return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
-  }
-
-  // Modules (physics, input, animation, cameras, render) hook into their phase of the frame.
-  enum class Phase { Input, FixedStep, Pointer, Animation, Cameras, Render };
-  void AddPhaseHandler(Phase phase, std::function<void()> fn);
 
  private:
   void CommitPrefs();
-  std::filesystem::path assetsDir_;
-  std::filesystem::path dataDir_;
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<AnalyticsService> analytics_;
   std::unique_ptr<World> world_;
   std::unique_ptr<SceneManager> scenes_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> modules_;
-  std::vector<std::function<void()>> phases_[6];
-  std::mt19937 random_;
   double fixedAccumulator_ = 0;
   bool quit_ = false;
-  Engine* previous_ = nullptr;
 };
 
 // Shorthands for game code.

@@ -1,6 +1,6 @@
 // Callback lists: reading them from scene data (checked against the class descriptions in the
 // second pass) and calling their entries.
-#include "platform/reflect/callback_list.h"
+#include "platform/scene/callback_list.h"
 
 #include "platform/core/log.h"
 #include "platform/scene/object.h"

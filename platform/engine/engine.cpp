@@ -1,5 +1,5 @@
 // Engine: construction of the services and the frame loop.
-#include "platform/core/engine.h"
+#include "platform/engine/engine.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,9 +9,6 @@
 
 namespace hp {
 namespace fs = std::filesystem;
-namespace {
-Engine* g_current = nullptr;
-}
 
 fs::path DefaultDataDir() {
   if (const char* d = std::getenv("HEARTPATH_DATA_DIR"); d && *d) return d;
@@ -26,55 +23,42 @@ fs::path DefaultAssetsDir() {
 }
 
 Engine::Engine(EngineOptions options)
-    : assetsDir_(options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir),
-      dataDir_(options.dataDir.empty() ? DefaultDataDir() : options.dataDir),
-      random_(static_cast<std::mt19937::result_type>(options.seed)) {
-  previous_ = g_current;
-  g_current = this;
+    : Runtime(options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir,
+              options.dataDir.empty() ? DefaultDataDir() : options.dataDir, options.seed) {
   Time::Reset();
   Assets::Clear();
   prefs_ = std::move(options.prefs);
   if (!prefs_) {
-    prefs_ = SqlitePreferenceStore::Open(dataDir_ / "prefs.sqlite");
+    prefs_ = SqlitePreferenceStore::Open(dataDir() / "prefs.sqlite");
     if (!prefs_) {
-      Log::Error("no preference store in " + dataDir_.string() + ": progress of this run will not be saved");
+      Log::Error("no preference store in " + dataDir().string() + ": progress of this run will not be saved");
       prefs_ = std::make_unique<MemoryPreferenceStore>();
     }
   }
   analytics_ = std::move(options.analytics);
-  if (!analytics_) analytics_ = std::make_unique<LocalAnalytics>(dataDir_ / "analytics.jsonl");
+  if (!analytics_) analytics_ = std::make_unique<LocalAnalytics>(dataDir() / "analytics.jsonl");
   world_ = std::make_unique<World>();
-  scenes_ = std::make_unique<SceneManager>(*this, SceneLoader(assetsDir_));
+  scenes_ = std::make_unique<SceneManager>(*world_, SceneLoader(assetsDir()));
+  ProvidePart<World>(*world_);
+  ProvidePart<SceneManager>(*scenes_);
+  ProvidePart<PreferenceStore>(*prefs_);
+  ProvidePart<AnalyticsService>(*analytics_);
 }
 
 Engine::~Engine() {
   CommitPrefs();
   scenes_.reset();
   world_.reset();
-  modules_.clear();
+  DestroyModules();
   CommitPrefs();  // anything written by OnDestroy hooks
-  g_current = previous_;
 }
 
-Engine& Engine::Current() {
-  if (!g_current) throw std::logic_error("no engine is running");
-  return *g_current;
-}
-Engine* Engine::CurrentOrNull() { return g_current; }
-
-void Engine::AddPhaseHandler(Phase phase, std::function<void()> fn) {
-  phases_[static_cast<int>(phase)].push_back(std::move(fn));
-}
+// The engine is the only runtime there is (Runtime cannot be made otherwise).
+Engine& Engine::Current() { return static_cast<Engine&>(Runtime::Current()); }
+Engine* Engine::CurrentOrNull() { return static_cast<Engine*>(Runtime::CurrentOrNull()); }
 
 void Engine::Step(float unscaledDelta) {
-  // Indexing: a module made during a phase adds its handlers to the list being walked.
-  auto run = [this](Phase p) {
-    auto& handlers = phases_[static_cast<int>(p)];
-    for (std::size_t i = 0; i < handlers.size(); ++i) {
-      auto fn = handlers[i];
-      fn();
-    }
-  };
+  auto run = [this](Phase p) { RunPhase(p); };
   Time::unscaledDeltaTime_ = unscaledDelta;
   Time::deltaTime_ = unscaledDelta * Time::timeScale_;
   Time::time_ += Time::deltaTime_;
