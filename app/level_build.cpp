@@ -6,12 +6,11 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <glm/glm.hpp>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
-
-#include <glm/glm.hpp>
 
 namespace hp {
 namespace fs = std::filesystem;
@@ -20,8 +19,8 @@ namespace levelsrc {
 using LbOJson = nlohmann::ordered_json;
 using LbJson = nlohmann::json;
 
-constexpr float kCell = 2.f;     // a grid cell is a 2 × 2 tile
-constexpr float kTileTop = 0.2f; // the top of a tile at height 0
+constexpr float kCell = 2.f;      // a grid cell is a 2 × 2 tile
+constexpr float kTileTop = 0.2f;  // the top of a tile at height 0
 
 struct LevelSourceError {
   std::string what;
@@ -148,7 +147,8 @@ class Expander {
       const int n = ++kinds[kind];
       const std::string name = kind + " Pickup" + (n > 1 ? " " + std::to_string(n) : "");
       const glm::vec3 at = Way(Mark(Need<std::string>(p, "at", "pickup " + kind), "pickup " + kind));
-      kids.push_back({{"prefab", "Pickup " + kind}, {"name", name}, {"active", false}, {"position", Vec(at.x, at.y, at.z)}});
+      kids.push_back(
+          {{"prefab", "Pickup " + kind}, {"name", name}, {"active", false}, {"position", Vec(at.x, at.y, at.z)}});
       pickups_.push_back("./" + name);
     }
     int crateNo = 0;
@@ -235,15 +235,16 @@ class Expander {
   }
 
   LbOJson Box(const std::string& name, const std::string& tag, glm::vec3 pos, glm::vec3 scale, const std::string& mat,
-            const LbOJson& color = nullptr) const {
+              const LbOJson& color = nullptr) const {
     LbOJson m = {{"name", mat}};
     if (!color.is_null()) m["color"] = color;
-    return {{"name", name},
-            {"tag", tag},
-            {"position", Vec(pos.x, pos.y, pos.z)},
-            {"scale", Vec(scale.x, scale.y, scale.z)},
-            {"components", LbOJson::array({{{"type", "MeshRenderer"}, {"mesh", "box"}, {"materials", LbOJson::array({m})}},
-                                          {{"type", "BoxCollider"}}})}};
+    return {
+        {"name", name},
+        {"tag", tag},
+        {"position", Vec(pos.x, pos.y, pos.z)},
+        {"scale", Vec(scale.x, scale.y, scale.z)},
+        {"components", LbOJson::array({{{"type", "MeshRenderer"}, {"mesh", "box"}, {"materials", LbOJson::array({m})}},
+                                       {{"type", "BoxCollider"}}})}};
   }
 
   LbOJson Ground() const {
@@ -267,8 +268,8 @@ class Expander {
           tiles["children"].push_back(
               Box(std::string("Tile ") + ch, "Walkable", {p.x, y, p.z}, {kCell, height, kCell}, look_.tile));
         } else if (ch == '#') {
-          tiles["children"].push_back(Box("Rock " + std::to_string(++rocks), "Nonwalkable", {p.x, 0.6, p.z},
-                                          {1.8, 1.6, 1.8}, look_.rock));
+          tiles["children"].push_back(
+              Box("Rock " + std::to_string(++rocks), "Nonwalkable", {p.x, 0.6, p.z}, {1.8, 1.6, 1.8}, look_.rock));
         } else if (ch == '=' || ch == '|') {
           const glm::vec3 s = ch == '=' ? glm::vec3(kCell, 0.4, 1.2) : glm::vec3(1.2, 0.4, kCell);
           tiles["children"].push_back(
@@ -290,7 +291,8 @@ class Expander {
     if (kind == "mover") return Mover(p, name, pos, kids);
     const std::string axis = kind == "pillar" ? "y" : Need<std::string>(p, "axis", name);
     if (axis != "x" && axis != "y" && axis != "z") Fail(name + ": \"axis\" is x, y or z");
-    if (kind != "pillar" && kind != "platform") Fail(name + ": kind \"" + kind + "\" is none of pillar, platform, mover");
+    if (kind != "pillar" && kind != "platform")
+      Fail(name + ": kind \"" + kind + "\" is none of pillar, platform, mover");
     const double from = Need<double>(p, "from", name), to = Need<double>(p, "to", name);
     const double startAt = Get<double>(p, "start", from);
     const int a = axis == "x" ? 0 : axis == "y" ? 1 : 2;
@@ -299,48 +301,52 @@ class Expander {
     pos[a] = static_cast<float>(startAt);
     const double offset = a == 0 ? rootX_ : 0.0;
     LbOJson drag = {{"type", "ObjectDragScript"},
-                  {"enabled", false},
-                  {"speed", 8},
-                  {"dragVal", 5},
-                  {"dragStart", 10},
-                  {"mat", kind == "pillar" ? "Pillar Glow" : "Platform Glow"},
-                  {"colorEnd", Vec4(0.95, 0.75, 0.3, 1)},
-                  {"colorStart", Vec4(0, 0, 0, 1)},
-                  {"stoppingThreshold", 0.01},
-                  {std::string("along") + static_cast<char>(std::toupper(axis[0])), true},
-                  {"minVal", Tidy(from + offset)},
-                  {"maxVal", Tidy(to + offset)}};
+                    {"enabled", false},
+                    {"speed", 8},
+                    {"dragVal", 5},
+                    {"dragStart", 10},
+                    {"mat", kind == "pillar" ? "Pillar Glow" : "Platform Glow"},
+                    {"colorEnd", Vec4(0.95, 0.75, 0.3, 1)},
+                    {"colorStart", Vec4(0, 0, 0, 1)},
+                    {"stoppingThreshold", 0.01},
+                    {std::string("along") + static_cast<char>(std::toupper(axis[0])), true},
+                    {"minVal", Tidy(from + offset)},
+                    {"maxVal", Tidy(to + offset)}};
     if (p.contains("mid")) {
       drag["midVal"] = Tidy(p["mid"].get<double>() + offset);
       drag["hasMidVal"] = true;
     }
     drag["xThreshold"] = Get<double>(p, "threshold", kind == "pillar" ? 0.3 : 0.5);
-    LbOJson piece = {{"name", name},
-                   {"tag", "Pillar"},
-                   {"position", Vec(pos.x, pos.y, pos.z)},
-                   {"components", LbOJson::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
-                                                 {{"type", "BoxCollider"}, {"size", Vec(size.x, size.y, size.z)}},
-                                                 drag})}};
-    LbOJson model = {{"name", "Model"},
-                   {"scale", Vec(size.x, size.y, size.z)},
-                   {"components", LbOJson::array({{{"type", "MeshRenderer"},
-                                                  {"mesh", "box"},
-                                                  {"materials", LbOJson::array({{{"name", drag["mat"]},
-                                                                               {"color", kind == "pillar" ? look_.pillarColor
-                                                                                                          : look_.platformColor}}})}}})}};
-    LbOJson board = {{"name", "Board"},
-                   {"position", Vec(0, size.y / 2 + 0.35, 0)},
-                   {"components", LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(1.8, 0.7, 1.8)}}})}};
+    LbOJson piece = {
+        {"name", name},
+        {"tag", "Pillar"},
+        {"position", Vec(pos.x, pos.y, pos.z)},
+        {"components", LbOJson::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                                       {{"type", "BoxCollider"}, {"size", Vec(size.x, size.y, size.z)}},
+                                       drag})}};
+    LbOJson model = {
+        {"name", "Model"},
+        {"scale", Vec(size.x, size.y, size.z)},
+        {"components",
+         LbOJson::array({{{"type", "MeshRenderer"},
+                          {"mesh", "box"},
+                          {"materials", LbOJson::array({{{"name", drag["mat"]},
+                                                         {"color", kind == "pillar" ? look_.pillarColor
+                                                                                    : look_.platformColor}}})}}})}};
+    LbOJson board = {
+        {"name", "Board"},
+        {"position", Vec(0, size.y / 2 + 0.35, 0)},
+        {"components", LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(1.8, 0.7, 1.8)}}})}};
     piece["children"] = LbOJson::array({model, board});
     const bool ride = Get<bool>(p, "ride", false);
     if (ride) {
       if (kind != "platform") Fail(name + ": only a platform is ridden");
-      piece["children"].push_back({{"name", "Keel"},
-                                   {"tag", "ObstacleHit"},
-                                   {"position", Vec(0, -0.1, 0)},
-                                   {"components", LbOJson::array({{{"type", "BoxCollider"},
-                                                                 {"isTrigger", true},
-                                                                 {"size", Vec(0.2, 0.1, 0.2)}}})}});
+      piece["children"].push_back(
+          {{"name", "Keel"},
+           {"tag", "ObstacleHit"},
+           {"position", Vec(0, -0.1, 0)},
+           {"components",
+            LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(0.2, 0.1, 0.2)}}})}});
     }
     kids.push_back(piece);
     draggables_.push_back("./" + name);
@@ -358,9 +364,9 @@ class Expander {
         d[a] = static_cast<float>(end == 0 ? from : to);
         kids.push_back({{"name", name + (end == 0 ? " Near Dock" : " Far Dock")},
                         {"position", Vec(d.x, d.y, d.z)},
-                        {"components", LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true},
-                                                      {"size", Vec(1.0, 0.6, 1.0)}},
-                                                     {{"type", "ObstacleTriggerScript"}}})}});
+                        {"components",
+                         LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", Vec(1.0, 0.6, 1.0)}},
+                                         {{"type", "ObstacleTriggerScript"}}})}});
       }
     }
   }
@@ -383,49 +389,62 @@ class Expander {
         {"name", name},
         {"tag", "Pillar"},
         {"position", Vec(pos.x, pos.y, pos.z)},
-        {"components",
-         LbOJson::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
-                       {{"type", "BoxCollider"}, {"size", Vec(size.x, size.y, size.z)}},
-                       {{"type", "Tweens"},
-                        {"tweens", LbOJson::array({{{"id", "Move To End"}, {"target", "localPosition"},
-                                                  {"to", Vec4(end.x, end.y, end.z, 0)}, {"duration", duration},
-                                                  {"ease", "OutCubic"}},
-                                                 {{"id", "Move To End Waited"}, {"target", "localPosition"},
-                                                  {"to", Vec4(end.x, end.y, end.z, 0)}, {"duration", duration},
-                                                  {"delay", 1}, {"ease", "OutCubic"}}})}},
-                       {{"type", "PillarsMovementScript"},
-                        {"startPosition", Vec(pos.x, pos.y, pos.z)},
-                        {"endPosition", Vec(end.x, end.y, end.z)}}})},
-        {"children", LbOJson::array({{{"name", "Model"},
-                                    {"scale", Vec(size.x, size.y, size.z)},
-                                    {"components", LbOJson::array({{{"type", "MeshRenderer"},
-                                                                  {"mesh", "box"},
-                                                                  {"materials", LbOJson::array({{{"name", "Pillar Stone"},
-                                                                                               {"color", look_.pillarColor}}})}}})}}})}};
+        {"components", LbOJson::array({{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                                       {{"type", "BoxCollider"}, {"size", Vec(size.x, size.y, size.z)}},
+                                       {{"type", "Tweens"},
+                                        {"tweens", LbOJson::array({{{"id", "Move To End"},
+                                                                    {"target", "localPosition"},
+                                                                    {"to", Vec4(end.x, end.y, end.z, 0)},
+                                                                    {"duration", duration},
+                                                                    {"ease", "OutCubic"}},
+                                                                   {{"id", "Move To End Waited"},
+                                                                    {"target", "localPosition"},
+                                                                    {"to", Vec4(end.x, end.y, end.z, 0)},
+                                                                    {"duration", duration},
+                                                                    {"delay", 1},
+                                                                    {"ease", "OutCubic"}}})}},
+                                       {{"type", "PillarsMovementScript"},
+                                        {"startPosition", Vec(pos.x, pos.y, pos.z)},
+                                        {"endPosition", Vec(end.x, end.y, end.z)}}})},
+        {"children",
+         LbOJson::array(
+             {{{"name", "Model"},
+               {"scale", Vec(size.x, size.y, size.z)},
+               {"components", LbOJson::array({{{"type", "MeshRenderer"},
+                                               {"mesh", "box"},
+                                               {"materials", LbOJson::array({{{"name", "Pillar Stone"},
+                                                                              {"color", look_.pillarColor}}})}}})}}})}};
     kids.push_back(piece);
     const std::string sw = Need<std::string>(p, "switch", name);
     const glm::vec3 s = Way(Mark(sw, name + " switch"));
-    kids.push_back({{"name", name + " Switch Stone"},
-                    {"position", Vec(s.x, s.y, s.z)},
-                    {"scale", Vec(1.2, 0.05, 1.2)},
-                    {"components", LbOJson::array({{{"type", "MeshRenderer"}, {"mesh", "cylinder"},
-                                                  {"materials", LbOJson::array({{{"name", "Switch Stone"},
-                                                                               {"color", Vec4(0.55, 0.6, 0.7, 1)}}})}}})}});
-    kids.push_back({{"name", name + " Switch"},
-                    {"position", Vec(s.x, s.y, s.z)},
-                    {"components", LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", Vec(0, 1, 0)},
-                                                  {"size", Vec(1.4, 2, 1.4)}},
-                                                 {{"type", "PillarAndPlayerTrigger"},
-                                                  {"onPlayerEnter", LbOJson::array({{{"target", rootPath_ + "/" + name},
-                                                                                  {"component", "PillarsMovementScript"},
-                                                                                  {"operation", "MoveToEnd"}}})}}})}});
+    kids.push_back(
+        {{"name", name + " Switch Stone"},
+         {"position", Vec(s.x, s.y, s.z)},
+         {"scale", Vec(1.2, 0.05, 1.2)},
+         {"components",
+          LbOJson::array(
+              {{{"type", "MeshRenderer"},
+                {"mesh", "cylinder"},
+                {"materials", LbOJson::array({{{"name", "Switch Stone"}, {"color", Vec4(0.55, 0.6, 0.7, 1)}}})}}})}});
+    kids.push_back(
+        {{"name", name + " Switch"},
+         {"position", Vec(s.x, s.y, s.z)},
+         {"components",
+          LbOJson::array(
+              {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", Vec(0, 1, 0)}, {"size", Vec(1.4, 2, 1.4)}},
+               {{"type", "PillarAndPlayerTrigger"},
+                {"onPlayerEnter", LbOJson::array({{{"target", rootPath_ + "/" + name},
+                                                   {"component", "PillarsMovementScript"},
+                                                   {"operation", "MoveToEnd"}}})}}})}});
     // The pillar's top reaches the volume only in the last stretch of its way.
     const float top = end.y + tall / 2;
-    kids.push_back({{"name", name + " Arrival"},
-                    {"position", Vec(end.x, top - 0.2, end.z)},
-                    {"components", LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", Vec(0, 0.5, 0)},
-                                                  {"size", Vec(1.0, 1.0, 1.0)}},
-                                                 {{"type", "PillarAndPlayerTrigger"}, {"endingTrigger", true}}})}});
+    kids.push_back(
+        {{"name", name + " Arrival"},
+         {"position", Vec(end.x, top - 0.2, end.z)},
+         {"components",
+          LbOJson::array(
+              {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", Vec(0, 0.5, 0)}, {"size", Vec(1.0, 1.0, 1.0)}},
+               {{"type", "PillarAndPlayerTrigger"}, {"endingTrigger", true}}})}});
   }
 
   // A story character who blocks the way until he is handed the kind he asks for.
@@ -442,64 +461,72 @@ class Expander {
     // He stands on a narrow bridge across his cell, along the way he blocks.
     const glm::vec3 plank = dir.x != 0 ? glm::vec3(kCell, 0.4, 1.2) : glm::vec3(1.2, 0.4, kCell);
     kids.push_back(Box(name + " Bridge", "Walkable", At(cell), plank, look_.bridge, look_.bridgeColor));
-    kids.push_back({{"prefab", "Story Character"},
-                    {"name", name},
-                    {"position", Vec(at.x, at.y, at.z)},
-                    {"rotation", Vec(0, Yaw(facing, name), 0)},
-                    {"components", LbOJson::array({{{"type", "SkinnedMeshRenderer"},
-                                                  {"materials", LbOJson::array({{{"name", name + " Body"}}})}},
-                                                 {{"type", "Animator"}, {"bools", {{"Talk", true}}}},
-                                                 {{"type", "NavMeshObstacle"}, {"size", Vec(0.8, 1.6, 1.2)},
-                                                  {"center", Vec(0, 0.8, 0)}}})}});
+    kids.push_back(
+        {{"prefab", "Story Character"},
+         {"name", name},
+         {"position", Vec(at.x, at.y, at.z)},
+         {"rotation", Vec(0, Yaw(facing, name), 0)},
+         {"components",
+          LbOJson::array(
+              {{{"type", "SkinnedMeshRenderer"}, {"materials", LbOJson::array({{{"name", name + " Body"}}})}},
+               {{"type", "Animator"}, {"bools", {{"Talk", true}}}},
+               {{"type", "NavMeshObstacle"}, {"size", Vec(0.8, 1.6, 1.2)}, {"center", Vec(0, 0.8, 0)}}})}});
     const glm::vec3 zone = at + dir * 1.2f;
     const glm::vec3 bubble = (at - zone) + glm::vec3(0.1f, 2.05f, 0.3f);
-    LbOJson script = {{"type", "RequiredItemScript"},
-                    {"thisName", name},
-                    {"relatedObject", "./" + name},
-                    {"requiredItemName", wants},
-                    {"requiredItemSprite", wants + " Icon"},
-                    {"avatarSprite", name + " Face"},
-                    {"nameText", "/UI/Inventory/Header/Name"},
-                    {"avatarImage", "/UI/Inventory/Header/Avatar"},
-                    {"itemImage", "/UI/Inventory/Header/Wanted"},
-                    {"inventory", "/UI/Inventory"},
-                    {"timeToDeactivateAfter", 3},
-                    {"thinkBubble", "./" + name + " Zone/Bubble"},
-                    {"psr", "./" + name + " Zone/Bubble/Picture"},
-                    {"burgerTexture", "Burger"},
-                    {"cashTexture", "Cash"},
-                    {"boneTexture", "Bone"},
-                    {"footballTexture", "Football"},
-                    {"potionTexture", "Potion"},
-                    {"onPlayerEnter", LbOJson::array({{{"target", "/Hero"}, {"component", "PlayerInventoryScript"},
-                                                     {"operation", "OpenInventory"}}})}};
+    LbOJson script = {
+        {"type", "RequiredItemScript"},
+        {"thisName", name},
+        {"relatedObject", "./" + name},
+        {"requiredItemName", wants},
+        {"requiredItemSprite", wants + " Icon"},
+        {"avatarSprite", name + " Face"},
+        {"nameText", "/UI/Inventory/Header/Name"},
+        {"avatarImage", "/UI/Inventory/Header/Avatar"},
+        {"itemImage", "/UI/Inventory/Header/Wanted"},
+        {"inventory", "/UI/Inventory"},
+        {"timeToDeactivateAfter", 3},
+        {"thinkBubble", "./" + name + " Zone/Bubble"},
+        {"psr", "./" + name + " Zone/Bubble/Picture"},
+        {"burgerTexture", "Burger"},
+        {"cashTexture", "Cash"},
+        {"boneTexture", "Bone"},
+        {"footballTexture", "Football"},
+        {"potionTexture", "Potion"},
+        {"onPlayerEnter",
+         LbOJson::array(
+             {{{"target", "/Hero"}, {"component", "PlayerInventoryScript"}, {"operation", "OpenInventory"}}})}};
     kids.push_back(
         {{"name", name + " Zone"},
          {"tag", "Item Trigger"},
          {"position", Vec(zone.x, zone.y, zone.z)},
-         {"components", LbOJson::array({{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", Vec(0, 1, 0)},
-                                       {"size", Vec(1.6, 2, 1.6)}},
-                                      script})},
-         {"children", LbOJson::array({{{"name", "Bubble"},
-                                     {"active", false},
-                                     {"position", Vec(bubble.x, bubble.y, bubble.z)},
-                                     {"scale", 0.6},
-                                     {"components", LbOJson::array({{{"type", "MeshRenderer"}, {"mesh", "sphere"},
-                                                                   {"materials", LbOJson::array({{{"name", "Think Bubble"}}})}},
-                                                                  {{"type", "PopInOut"}}})},
-                                     {"children", LbOJson::array({{{"name", "Picture"},
-                                                                 {"position", Vec(0, 0.75, -1.05)},
-                                                                 {"components", LbOJson::array({{{"type", "ParticleRenderer"},
-                                                                                               {"size", 0.95}}})}}})}}})}});
+         {"components",
+          LbOJson::array(
+              {{{"type", "BoxCollider"}, {"isTrigger", true}, {"center", Vec(0, 1, 0)}, {"size", Vec(1.6, 2, 1.6)}},
+               script})},
+         {"children",
+          LbOJson::array({{{"name", "Bubble"},
+                           {"active", false},
+                           {"position", Vec(bubble.x, bubble.y, bubble.z)},
+                           {"scale", 0.6},
+                           {"components", LbOJson::array({{{"type", "MeshRenderer"},
+                                                           {"mesh", "sphere"},
+                                                           {"materials", LbOJson::array({{{"name", "Think Bubble"}}})}},
+                                                          {{"type", "PopInOut"}}})},
+                           {"children", LbOJson::array({{{"name", "Picture"},
+                                                         {"position", Vec(0, 0.75, -1.05)},
+                                                         {"components", LbOJson::array({{{"type", "ParticleRenderer"},
+                                                                                         {"size", 0.95}}})}}})}}})}});
   }
 
   LbOJson Cameras() const {
     // The shipped framing fits six columns by three rows; larger grids step back in proportion.
     const double k = std::max({1.0, cols_ / 6.0, rows_ / 3.5});
-    LbOJson cam = {{"name", "Overview Camera"},
-                 {"position", Vec(-9 * k, 22 * k, -15 * k)},
-                 {"components", LbOJson::array({{{"type", "VirtualCamera"}, {"priority", 20}, {"lookAt", "./Cameras"},
-                                               {"fieldOfView", 50}}})}};
+    LbOJson cam = {
+        {"name", "Overview Camera"},
+        {"position", Vec(-9 * k, 22 * k, -15 * k)},
+        {"components",
+         LbOJson::array(
+             {{{"type", "VirtualCamera"}, {"priority", 20}, {"lookAt", "./Cameras"}, {"fieldOfView", 50}}})}};
     return {{"name", "Cameras"}, {"active", false}, {"position", Vec(0, 0, 0)}, {"children", LbOJson::array({cam})}};
   }
 
@@ -528,8 +555,10 @@ class Expander {
       if (axis == "y") continue;
       const double from = p["from"].get<double>(), to = p["to"].get<double>();
       for (double v = std::min(from, to) - 1.0; v <= std::max(from, to) + 1.0; v += 1.0) {
-        if (axis == "x") busy.insert({static_cast<int>(std::round((v + (cols_ - 1)) / kCell)), at.row});
-        else busy.insert({at.col, static_cast<int>(std::round(((rows_ - 1) - v) / kCell))});
+        if (axis == "x")
+          busy.insert({static_cast<int>(std::round((v + (cols_ - 1)) / kCell)), at.row});
+        else
+          busy.insert({at.col, static_cast<int>(std::round(((rows_ - 1) - v) / kCell))});
       }
     }
     std::vector<glm::vec2> spots;

@@ -137,10 +137,14 @@ std::vector<LoadIssue> CheckLevelLayout(const GameObject& root, const std::strin
     if (!c->isTrigger) continue;
     const GameObject& g = c->gameObject();
     std::string kind;
-    if (g.GetComponent<CrateScript>()) kind = "crate";
-    else if (g.GetComponent<RequiredItemScript>()) kind = "character's volume";
-    else if (g.GetComponent<TriggerGenericScript>()) kind = "goal";
-    else if (g.CompareTag("Item Pickup")) kind = "pickup";
+    if (g.GetComponent<CrateScript>())
+      kind = "crate";
+    else if (g.GetComponent<RequiredItemScript>())
+      kind = "character's volume";
+    else if (g.GetComponent<TriggerGenericScript>())
+      kind = "goal";
+    else if (g.CompareTag("Item Pickup"))
+      kind = "pickup";
     else if (const PillarAndPlayerTrigger* p = g.GetComponent<PillarAndPlayerTrigger>(); p && !p->endingTrigger)
       kind = "switch volume";
     if (kind.empty()) continue;
@@ -160,8 +164,8 @@ std::vector<LoadIssue> CheckLevelLayout(const GameObject& root, const std::strin
                             b.min().z >= s.min().z - kLayoutSlack && b.max().z <= s.max().z + kLayoutSlack &&
                             b.max().y <= s.max().y + kLayoutDioramaHeight;
         if (!inside) {
-          report(*p.object, "its travel leaves the diorama: at " + Point(b.center) + " it stands past the ground slab " +
-                                Point(s.min()) + ".." + Point(s.max()));
+          report(*p.object, "its travel leaves the diorama: at " + Point(b.center) +
+                                " it stands past the ground slab " + Point(s.min()) + ".." + Point(s.max()));
           break;
         }
       }

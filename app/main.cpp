@@ -1,9 +1,8 @@
 // heartpath: the one executable of the game and its tools (play, sim, shot, validate, level build).
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-
-#include <CLI/CLI.hpp>
 
 #include "app/level_build.h"
 #include "app/pictures_tool.h"
@@ -81,7 +80,8 @@ int main(int argc, char** argv) {
   validate->add_option("--assets", assetsDir, "The game's assets folder");
 
   CLI::App* levelCmd = app.add_subcommand("level", "Work on the level files");
-  CLI::App* levelBuild = levelCmd->add_subcommand("build", "Expand the level sources in levels/src into the level files");
+  CLI::App* levelBuild =
+      levelCmd->add_subcommand("build", "Expand the level sources in levels/src into the level files");
   bool levelCheck = false;
   levelBuild->add_flag("--check", levelCheck, "Write nothing; fail when a level file differs from its source");
   levelBuild->add_option("--assets", assetsDir, "The game's assets folder");
@@ -89,9 +89,11 @@ int main(int argc, char** argv) {
 
   std::string picturesOut;
   int frameStory = 0;
-  CLI::App* picturesCmd = app.add_subcommand("pictures", "Write the story pictures as PNG, or print a story frame's scene data");
+  CLI::App* picturesCmd =
+      app.add_subcommand("pictures", "Write the story pictures as PNG, or print a story frame's scene data");
   picturesCmd->add_option("--out-dir", picturesOut, "Folder to write every story picture and piece into");
-  picturesCmd->add_option("--frame", frameStory, "Print the level scene's frame object of story S")->check(CLI::Range(1, 5));
+  picturesCmd->add_option("--frame", frameStory, "Print the level scene's frame object of story S")
+      ->check(CLI::Range(1, 5));
   bool renderLevels = false;
   std::vector<int> pictureLevels;
   picturesCmd->add_flag("--levels", renderLevels, "Render the level pictures into the assets (needs offscreen GL)");
@@ -110,7 +112,8 @@ int main(int argc, char** argv) {
 
   if (*validate) return hp::RunValidate(assetsDir, std::cout);
   if (*levelBuild)
-    return hp::RunLevelBuild(assetsDir.empty() ? hp::DefaultAssetsDir() : std::filesystem::path(assetsDir), levelCheck, std::cout);
+    return hp::RunLevelBuild(assetsDir.empty() ? hp::DefaultAssetsDir() : std::filesystem::path(assetsDir), levelCheck,
+                             std::cout);
   if (*picturesCmd) {
     if (frameStory) return hp::PrintStoryFrame(frameStory, std::cout, std::cerr);
     if (renderLevels) return hp::RenderLevelPictures(assetsDir, pictureLevels, std::cerr);

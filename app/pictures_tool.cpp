@@ -1,12 +1,13 @@
 // heartpath pictures.
 #include "app/pictures_tool.h"
 
-#include <cmath>
-#include <fstream>
-#include <cstdio>
 #include <unistd.h>
-#include <string>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/png_file.h"
 #include "app/shot.h"
@@ -34,7 +35,8 @@ std::string InlineJson(const json& j) {
   if (j.is_object()) {
     std::string s = "{";
     bool first = true;
-    for (auto it = j.begin(); it != j.end(); ++it, first = false) s += (first ? "" : ", ") + json(it.key()).dump() + ": " + InlineJson(it.value());
+    for (auto it = j.begin(); it != j.end(); ++it, first = false)
+      s += (first ? "" : ", ") + json(it.key()).dump() + ": " + InlineJson(it.value());
     return s + "}";
   }
   return j.dump();
@@ -73,9 +75,7 @@ bool WritePicture(const std::filesystem::path& path, const std::string& name, st
 }
 
 // A fraction of the picture, rounded so that the scene file stays readable.
-double Fraction(int pixels) {
-  return std::round(static_cast<double>(pixels) / menus::kStoryPictureSize * 1e6) / 1e6;
-}
+double Fraction(int pixels) { return std::round(static_cast<double>(pixels) / menus::kStoryPictureSize * 1e6) / 1e6; }
 
 json PieceObject(int story, int piece, bool arriving) {
   const menus::PieceRect r = menus::StoryPieceCut(story).Bounds(piece - 1);
@@ -90,15 +90,28 @@ json PieceObject(int story, int piece, bool arriving) {
   if (arriving) {
     // From below the frame, large and faint, it settles into its place.
     const char* id = SelectedPart::kArriveTween;
-    components.push_back(
-        {{"type", "Tweens"},
-         {"tweens",
-          {{{"id", id}, {"target", "localPosition"}, {"useFrom", true}, {"from", {0, -900, 0, 0}}, {"to", {0, 0, 0, 0}},
-            {"duration", 0.8}, {"ease", "OutCubic"}},
-           {{"id", id}, {"target", "localScale"}, {"useFrom", true}, {"from", {2.2, 2.2, 1, 0}}, {"to", {1, 1, 1, 0}},
-            {"duration", 0.8}, {"ease", "OutBack"}},
-           {{"id", id}, {"target", "alpha"}, {"useFrom", true}, {"from", {0, 0, 0, 0}}, {"to", {1, 0, 0, 0}},
-            {"duration", 0.3}}}}});
+    components.push_back({{"type", "Tweens"},
+                          {"tweens",
+                           {{{"id", id},
+                             {"target", "localPosition"},
+                             {"useFrom", true},
+                             {"from", {0, -900, 0, 0}},
+                             {"to", {0, 0, 0, 0}},
+                             {"duration", 0.8},
+                             {"ease", "OutCubic"}},
+                            {{"id", id},
+                             {"target", "localScale"},
+                             {"useFrom", true},
+                             {"from", {2.2, 2.2, 1, 0}},
+                             {"to", {1, 1, 1, 0}},
+                             {"duration", 0.8},
+                             {"ease", "OutBack"}},
+                            {{"id", id},
+                             {"target", "alpha"},
+                             {"useFrom", true},
+                             {"from", {0, 0, 0, 0}},
+                             {"to", {1, 0, 0, 0}},
+                             {"duration", 0.3}}}}});
   }
   return {{"name", "Piece " + std::to_string(piece)}, {"active", false}, {"components", components}};
 }
@@ -132,19 +145,22 @@ int RenderLevelPictures(const std::filesystem::path& assetsDirOption, std::vecto
     std::ifstream in(assetsDir / "scenes" / "Level Game.json");
     const json scene = json::parse(in, nullptr, false);
     if (scene.is_discarded() || !scene.contains("levels")) {
-      err << "heartpath pictures: cannot read the level list of " << (assetsDir / "scenes" / "Level Game.json").string() << "\n";
+      err << "heartpath pictures: cannot read the level list of " << (assetsDir / "scenes" / "Level Game.json").string()
+          << "\n";
       return 2;
     }
     for (const json& n : scene["levels"]) levels.push_back(n.get<int>());
   }
   std::error_code ec;
-  const std::filesystem::path work = std::filesystem::temp_directory_path() / ("heartpath-level-pictures-" + std::to_string(::getpid()));
+  const std::filesystem::path work =
+      std::filesystem::temp_directory_path() / ("heartpath-level-pictures-" + std::to_string(::getpid()));
   std::filesystem::create_directories(work, ec);
   std::filesystem::create_directories(assetsDir / "pictures", ec);
   // The overview as the level opens, once its fog has cleared, without the UI over it; a first
   // run's tutorial would put its hints in the way.
   const std::filesystem::path script = work / "overview.sim";
-  std::ofstream(script) << "prefs-set \"Tap Final Tutorial\" \"DONE\"\nframes 1\nset \"/UI\".active false\nframes 150\n";
+  std::ofstream(script)
+      << "prefs-set \"Tap Final Tutorial\" \"DONE\"\nframes 1\nset \"/UI\".active false\nframes 150\n";
   constexpr int kRenderHeight = menus::kLevelPictureWidth * 16 / 9;  // the phone's shape, as the overview is framed
   int status = 0;
   for (int level : levels) {
@@ -178,8 +194,10 @@ int RenderLevelPictures(const std::filesystem::path& assetsDirOption, std::vecto
     // The middle of the portrait view, where the overview puts the diorama.
     const int top = (frame->height - menus::kLevelPictureHeight) / 2;
     const std::size_t row = static_cast<std::size_t>(frame->width) * 4;
-    std::vector<std::uint8_t> picture(frame->rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top)),
-                                      frame->rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top + menus::kLevelPictureHeight)));
+    std::vector<std::uint8_t> picture(
+        frame->rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top)),
+        frame->rgba.begin() +
+            static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top + menus::kLevelPictureHeight)));
     const std::filesystem::path out = menus::LevelPictureFile(assetsDir, level);
     if (!WritePng(out, frame->width, menus::kLevelPictureHeight, picture, error)) {
       err << "heartpath pictures: " << error << "\n";
@@ -215,27 +233,36 @@ int PrintStoryFrame(int story, std::ostream& out, std::ostream& err) {
                    {"anchorMax", {1, 1}},
                    {"pivot", {0.5, 1}},
                    {"sizeDelta", {-60, 140}}},
-                  {{"type", "Text"}, {"text", "Story " + std::to_string(story)}, {"fontSize", 70}, {"color", {0.2, 0.16, 0.13, 1}}}}}};
+                  {{"type", "Text"},
+                   {"text", "Story " + std::to_string(story)},
+                   {"fontSize", 70},
+                   {"color", {0.2, 0.16, 0.13, 1}}}}}};
   json pictureObject = {
       {"name", "Picture"},
       {"position", {0, -60, 0}},
-      {"components", {{{"type", "RectTransform"}, {"sizeDelta", {780, 780}}}, {{"type", "Image"}, {"color", {0.9, 0.84, 0.73, 1}}}}},
+      {"components",
+       {{{"type", "RectTransform"}, {"sizeDelta", {780, 780}}}, {{"type", "Image"}, {"color", {0.9, 0.84, 0.73, 1}}}}},
       {"children",
        {// The whole picture, faint, shows where the pieces go.
         {{"name", "Ghost"},
          {"components",
-          {{{"type", "Image"}, {"sprite", menus::StoryPictureName(story)}, {"color", {1, 1, 1, 0.16}}, {"raycastTarget", false}}}}},
+          {{{"type", "Image"},
+            {"sprite", menus::StoryPictureName(story)},
+            {"color", {1, 1, 1, 0.16}},
+            {"raycastTarget", false}}}}},
         {{"name", "Pieces"}, {"children", resting}},
         {{"name", "Arriving"}, {"children", arriving}}}}};
-  json object = {
-      {"name", frame},
-      {"active", false},
-      {"components",
-       {{{"type", "SelectedPart"}, {"pic", pic}, {"Staticpic", staticpic}}, {{"type", "Image"}, {"color", {0, 0, 0, 0.55}}}}},
-      {"children",
-       {{{"name", "Frame"},
-         {"components", {{{"type", "RectTransform"}, {"sizeDelta", {900, 1100}}}, {{"type", "Panel"}, {"color", {0.96, 0.89, 0.75, 1}}}}},
-         {"children", {title, pictureObject}}}}}};
+  json object = {{"name", frame},
+                 {"active", false},
+                 {"components",
+                  {{{"type", "SelectedPart"}, {"pic", pic}, {"Staticpic", staticpic}},
+                   {{"type", "Image"}, {"color", {0, 0, 0, 0.55}}}}},
+                 {"children",
+                  {{{"name", "Frame"},
+                    {"components",
+                     {{{"type", "RectTransform"}, {"sizeDelta", {900, 1100}}},
+                      {{"type", "Panel"}, {"color", {0.96, 0.89, 0.75, 1}}}}},
+                    {"children", {title, pictureObject}}}}}};
   WriteSceneJson(object, 0, out);
   out << "\n";
   return 0;

@@ -14,7 +14,7 @@ struct ShotOptions {
   sim::SimOptions sim;     // scene, story, level, data folder, seed; the screen is `width` x `height`
   std::string scriptPath;  // empty: none; "-" standard input
   std::optional<long long>
-      frames;  // without a script default 240 (4 s: the hero has spawned); after a script, extra frames
+      frames;                // without a script default 240 (4 s: the hero has spawned); after a script, extra frames
   std::optional<double> at;  // the picture at this many seconds of game time (see RunShot)
   int width = 540, height = 960;
   std::filesystem::path out;

@@ -15,7 +15,6 @@
 #include "game/puzzle/object_drag_script.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
-#include "platform/services/web_links.h"
 #include "platform/core/screen.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
@@ -23,6 +22,7 @@
 #include "platform/render/components.h"
 #include "platform/scene/callback_list.h"
 #include "platform/services/services.h"
+#include "platform/services/web_links.h"
 #include "platform/ui/ui_module.h"
 #include "platform/ui/widgets.h"
 
@@ -78,7 +78,8 @@ class Runner {
       eo.assetsDir = options_.assetsDir;
       eo.dataDir = options_.dataDir;
       eo.seed = options_.seed;
-      auto analytics = std::make_unique<LocalAnalytics>((options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir) / "analytics.jsonl");
+      auto analytics = std::make_unique<LocalAnalytics>(
+          (options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir) / "analytics.jsonl");
       analytics->AddListener([this](const std::string& name, const AnalyticsParams& params) {
         Emit("analytics", {{"name", name}, {"params", LocalAnalytics::ParamsJson(params)}});
       });
@@ -255,7 +256,9 @@ class Runner {
         if (!f) return error = r.type->name + " has no field " + field, false;
         out = f->encode(r.type->fromComponent(r.component));
       } else if (!ObjectField(*r.object, field, out)) {
-        return error = "objects have the fields active, activeInHierarchy, name, tag, position, localPosition; not " + field, false;
+        return error = "objects have the fields active, activeInHierarchy, name, tag, position, localPosition; not " +
+                       field,
+               false;
       }
     }
     return Navigate(out, rest, error);
@@ -263,13 +266,20 @@ class Runner {
 
   static bool ObjectField(GameObject& g, const std::string& field, json& out) {
     auto v3 = [](glm::vec3 v) { return json::array({v.x, v.y, v.z}); };
-    if (field == "active") out = g.activeSelf();
-    else if (field == "activeInHierarchy") out = g.activeInHierarchy();
-    else if (field == "name") out = g.name;
-    else if (field == "tag") out = g.tag;
-    else if (field == "position") out = v3(g.transform().position());
-    else if (field == "localPosition") out = v3(g.transform().localPosition);
-    else return false;
+    if (field == "active")
+      out = g.activeSelf();
+    else if (field == "activeInHierarchy")
+      out = g.activeInHierarchy();
+    else if (field == "name")
+      out = g.name;
+    else if (field == "tag")
+      out = g.tag;
+    else if (field == "position")
+      out = v3(g.transform().position());
+    else if (field == "localPosition")
+      out = v3(g.transform().localPosition);
+    else
+      return false;
     return true;
   }
 
@@ -344,8 +354,9 @@ class Runner {
     for (const glm::vec3& p : points) {
       const glm::vec3 sp = cam->WorldToScreenPoint(p);
       if (!OnScreen(sp)) {
-        if (why.empty()) why = path + " is off the screen at (" + std::to_string(std::lround(sp.x)) + ", " +
-                               std::to_string(std::lround(sp.y)) + ")";
+        if (why.empty())
+          why = path + " is off the screen at (" + std::to_string(std::lround(sp.x)) + ", " +
+                std::to_string(std::lround(sp.y)) + ")";
         continue;
       }
       const glm::vec2 at{sp.x, sp.y};
@@ -400,8 +411,8 @@ class Runner {
     if (std::string why = ReachPoint(*collider, from, a); !why.empty()) return StepError(s, why);
     const glm::vec3 to = Camera::main()->WorldToScreenPoint(from + offset);
     if (!OnScreen(to))
-      return StepError(s, "the drag of " + r.object->Path() + " ends off the screen at (" + std::to_string(std::lround(to.x)) +
-                              ", " + std::to_string(std::lround(to.y)) + ")");
+      return StepError(s, "the drag of " + r.object->Path() + " ends off the screen at (" +
+                              std::to_string(std::lround(to.x)) + ", " + std::to_string(std::lround(to.y)) + ")");
     DragPointer(a, {to.x, to.y}, seconds);
   }
 
@@ -413,7 +424,9 @@ class Runner {
   void Monkey(std::uint64_t seed, long long actions) {
     std::mt19937_64 rng(seed);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng)); };
+    auto pick = [&](std::size_t n) {
+      return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng));
+    };
     static const char* const kKeys[] = {"Space", "Return", "Escape", "Left", "Right", "Up", "Down", "W", "A", "S", "D"};
     static const char* const kDirections[] = {"left", "right", "up", "down"};
     std::vector<std::string> scenes;
@@ -427,9 +440,7 @@ class Runner {
     const long long startFrames = framesRun_;
     std::map<std::string, long long> done;
     Input& in = engine_->Module<Input>();
-    auto randomPoint = [&] {
-      return glm::vec2(uniform(0.0, Screen::width()), uniform(0.0, Screen::height()));
-    };
+    auto randomPoint = [&] { return glm::vec2(uniform(0.0, Screen::width()), uniform(0.0, Screen::height())); };
     for (long long n = 0; n < actions && status_ != 2 && !StopReached(); ++n) {
       const double roll = uniform(0.0, 100.0);
       std::string what;
@@ -452,7 +463,8 @@ class Runner {
                 pressable.push_back(g);
             }
         glm::vec2 p;
-        if (!pressable.empty() && engine_->FindModule<UiModule>()->PressPoint(*pressable[pick(pressable.size())], p).empty()) {
+        if (!pressable.empty() &&
+            engine_->FindModule<UiModule>()->PressPoint(*pressable[pick(pressable.size())], p).empty()) {
           in.PointerDown(p);
           Frames(1);
           in.PointerUp(p);
@@ -493,7 +505,8 @@ class Runner {
         Collider* col = pieces.empty() ? nullptr : pieces[pick(pieces.size())]->gameObject().GetComponent<Collider>();
         Camera* cam = Camera::main();
         if (col && cam && ReachPoint(*col, from, a).empty()) {
-          const glm::vec3 to = cam->WorldToScreenPoint(from + glm::vec3(uniform(-3, 3), uniform(-3, 3), uniform(-3, 3)));
+          const glm::vec3 to =
+              cam->WorldToScreenPoint(from + glm::vec3(uniform(-3, 3), uniform(-3, 3), uniform(-3, 3)));
           DragPointer(a, {to.x, to.y}, uniform(0.1, 1.5));
         } else {
           what = "drag-piece (none)";
@@ -505,10 +518,14 @@ class Runner {
         const float f = static_cast<float>(uniform(0.05, 0.6));
         const std::string dir = kDirections[pick(4)];
         glm::vec2 by{0.f};
-        if (dir == "left") by.x = -f * Screen::width();
-        else if (dir == "right") by.x = f * Screen::width();
-        else if (dir == "up") by.y = -f * Screen::height();
-        else by.y = f * Screen::height();
+        if (dir == "left")
+          by.x = -f * Screen::width();
+        else if (dir == "right")
+          by.x = f * Screen::width();
+        else if (dir == "up")
+          by.y = -f * Screen::height();
+        else
+          by.y = f * Screen::height();
         DragPointer(centre, centre + by, uniform(0.05, 0.8));
       } else if (roll < 93) {
         what = "key";
@@ -549,19 +566,25 @@ class Runner {
     }
     ordered counts = ordered::object();
     for (auto& [k, v] : done) counts[k] = v;
-    Emit("monkey", {{"seed", seed}, {"actions", actions}, {"frames", framesRun_ - startFrames}, {"counts", counts},
+    Emit("monkey", {{"seed", seed},
+                    {"actions", actions},
+                    {"frames", framesRun_ - startFrames},
+                    {"counts", counts},
                     {"scene", engine_->scenes().activeName()}});
   }
 
   void RunStep(const Step& s) {
     std::string error;
     switch (s.kind) {
-      case StepKind::Frames: return Frames(static_cast<long long>(s.numbers[0]));
-      case StepKind::Wait: return Frames(std::llround(s.numbers[0] * kToolFrameRate));
+      case StepKind::Frames:
+        return Frames(static_cast<long long>(s.numbers[0]));
+      case StepKind::Wait:
+        return Frames(std::llround(s.numbers[0] * kToolFrameRate));
       case StepKind::Load: {
         engine_->scenes().RequestLoad(s.target);
         Frames(1);
-        if (status_ != 2 && engine_->scenes().activeName() != s.target) StepError(s, "scene \"" + s.target + "\" did not load");
+        if (status_ != 2 && engine_->scenes().activeName() != s.target)
+          StepError(s, "scene \"" + s.target + "\" did not load");
         return;
       }
       case StepKind::Set: {
@@ -627,17 +650,23 @@ class Runner {
       case StepKind::Drag:
         return DragPointer({s.numbers[0], s.numbers[1]}, {s.numbers[2], s.numbers[3]}, s.numbers[4]);
       case StepKind::DragPiece:
-      case StepKind::DragObject: return DragThing(s);
-      case StepKind::Monkey: return Monkey(static_cast<std::uint64_t>(s.numbers[0]), static_cast<long long>(s.numbers[1]));
+      case StepKind::DragObject:
+        return DragThing(s);
+      case StepKind::Monkey:
+        return Monkey(static_cast<std::uint64_t>(s.numbers[0]), static_cast<long long>(s.numbers[1]));
       case StepKind::Swipe: {
         const glm::vec2 size{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
         const glm::vec2 centre = size * 0.5f;
         const float f = static_cast<float>(s.numbers[0]);
         glm::vec2 by{0.f};
-        if (s.target == "left") by.x = -f * size.x;
-        else if (s.target == "right") by.x = f * size.x;
-        else if (s.target == "up") by.y = -f * size.y;
-        else by.y = f * size.y;
+        if (s.target == "left")
+          by.x = -f * size.x;
+        else if (s.target == "right")
+          by.x = f * size.x;
+        else if (s.target == "up")
+          by.y = -f * size.y;
+        else
+          by.y = f * size.y;
         if (!std::isfinite(f)) return StepError(s, "a swipe's fraction must be a finite number");
         return DragPointer(centre, centre + by, s.numbers[1]);
       }
@@ -673,14 +702,16 @@ class Runner {
         if (!Resolve(s.target, r, error)) return StepError(s, error);
         Collider* collider = ColliderOf(r);
         glm::vec3 at = collider ? collider->bounds().center : r.object->transform().position();
-        if (s.value.is_array()) at += glm::vec3(s.value[0].get<float>(), s.value[1].get<float>(), s.value[2].get<float>());
+        if (s.value.is_array())
+          at += glm::vec3(s.value[0].get<float>(), s.value[1].get<float>(), s.value[2].get<float>());
         Camera* cam = Camera::main();
         if (!cam) return StepError(s, "no camera to look through");
         const glm::vec3 p = cam->WorldToScreenPoint(at);
         return Emit("where", {{"target", r.object->Path()},
                               {"position", {at.x, at.y, at.z}},
                               {"screen", {std::round(p.x), std::round(p.y)}},
-                              {"onScreen", p.z > 0.f && p.x >= 0.f && p.y >= 0.f && p.x <= Screen::width() && p.y <= Screen::height()}});
+                              {"onScreen", p.z > 0.f && p.x >= 0.f && p.y >= 0.f && p.x <= Screen::width() &&
+                                               p.y <= Screen::height()}});
       }
       case StepKind::Press: {
         // Through the same hit path as a finger: down and up at the widget's centre.
@@ -699,8 +730,10 @@ class Runner {
       case StepKind::ExpectPrefs: {
         PreferenceStore& p = engine_->prefs();
         json found;
-        if (!p.HasKey(s.target)) found = nullptr;
-        else found = PrefJson(p.All().at(s.target));
+        if (!p.HasKey(s.target))
+          found = nullptr;
+        else
+          found = PrefJson(p.All().at(s.target));
         return Expect(s, found == s.value, found);
       }
       case StepKind::ExpectField: {
@@ -712,7 +745,7 @@ class Runner {
         Resolved r;
         if (!Resolve(s.target, r, error)) return Expect(s, s.value == false, "absent");
         bool active = r.object->activeInHierarchy() && (!r.component || !dynamic_cast<Behaviour*>(r.component) ||
-                                                         static_cast<Behaviour*>(r.component)->enabled());
+                                                        static_cast<Behaviour*>(r.component)->enabled());
         return Expect(s, active == s.value.get<bool>(), active);
       }
       case StepKind::ExpectScene: {
@@ -728,7 +761,8 @@ class Runner {
           if (s.value.is_object())
             for (auto it = s.value.begin(); it != s.value.end() && all; ++it) {
               bool top = e.contains(it.key()) && Near(e[it.key()], it.value());
-              bool param = e.contains("params") && e["params"].contains(it.key()) && Near(e["params"][it.key()], it.value());
+              bool param =
+                  e.contains("params") && e["params"].contains(it.key()) && Near(e["params"][it.key()], it.value());
               all = top || param;
             }
           if (all) ++matches;

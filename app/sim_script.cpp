@@ -15,7 +15,7 @@ namespace hp::sim {
 namespace {
 
 struct Token {
-  std::string text;     // bare word or the string's contents
+  std::string text;  // bare word or the string's contents
   bool quoted = false;
   nlohmann::json json;  // the token read as a JSON value, when it is one
   bool isJson = false;
@@ -30,12 +30,16 @@ bool ReadJson(const std::string& s, std::size_t& i, nlohmann::json& out, std::st
     for (; i < s.size(); ++i) {
       char c = s[i];
       if (inString) {
-        if (c == '\\') ++i;
-        else if (c == '"') inString = false;
+        if (c == '\\')
+          ++i;
+        else if (c == '"')
+          inString = false;
         continue;
       }
-      if (c == '"') inString = true;
-      else if (c == '{' || c == '[') ++depth;
+      if (c == '"')
+        inString = true;
+      else if (c == '{' || c == '[')
+        ++depth;
       else if (c == '}' || c == ']') {
         if (--depth == 0) {
           ++i;
@@ -45,7 +49,8 @@ bool ReadJson(const std::string& s, std::size_t& i, nlohmann::json& out, std::st
     }
   } else if (s[i] == '"') {
     for (++i; i < s.size(); ++i) {
-      if (s[i] == '\\') ++i;
+      if (s[i] == '\\')
+        ++i;
       else if (s[i] == '"') {
         ++i;
         break;
@@ -56,7 +61,8 @@ bool ReadJson(const std::string& s, std::size_t& i, nlohmann::json& out, std::st
   }
   if (JsonReadError e = hp::ReadJson(std::string_view(s).substr(start, i - start), out)) {
     // A value can be a whole line long; the start of it is enough to find it by.
-    error = "not a valid value: " + s.substr(start, std::min<std::size_t>(i - start, 60)) + (i - start > 60 ? "..." : "");
+    error =
+        "not a valid value: " + s.substr(start, std::min<std::size_t>(i - start, 60)) + (i - start > 60 ? "..." : "");
     if (e.message.find("nest deeper") != std::string::npos) error += " (" + e.message + ")";
     return false;
   }
@@ -221,8 +227,10 @@ Script ParseScript(std::istream& in) {
       step.kind = StepKind::Call;
       ok = (n == 2 || n == 3) ? targetMember(tok[1]) : (error = "usage: call TARGET.Operation [ARG]", false);
       if (ok && n == 3) {
-        if (!tok[2].isJson) ok = false, error = "not a valid value: " + tok[2].text;
-        else step.value = tok[2].json;
+        if (!tok[2].isJson)
+          ok = false, error = "not a valid value: " + tok[2].text;
+        else
+          step.value = tok[2].json;
       }
     } else if (verb == "prefs-set") {
       step.kind = StepKind::PrefsSet;
@@ -233,8 +241,8 @@ Script ParseScript(std::istream& in) {
       if (ok && tok[2].json.is_number_integer() &&
           (tok[2].json.is_number_unsigned() ? tok[2].json.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)
                                             : tok[2].json.get<std::int64_t>() < INT_MIN))
-        ok = false, error = "a preference integer is from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX) +
-                            ", found " + tok[2].text;
+        ok = false, error = "a preference integer is from " + std::to_string(INT_MIN) + " to " +
+                            std::to_string(INT_MAX) + ", found " + tok[2].text;
       if (ok) step.value = tok[2].json;
     } else if (verb == "tap") {
       step.kind = StepKind::Tap;
@@ -250,8 +258,10 @@ Script ParseScript(std::istream& in) {
       if (ok && n == 3) {
         const auto& v = tok[2].json;
         ok = tok[2].isJson && SimOffsetFits(v);
-        if (!ok) error = "the offset is a list of three numbers, [DX, DY, DZ]";
-        else step.value = v;
+        if (!ok)
+          error = "the offset is a list of three numbers, [DX, DY, DZ]";
+        else
+          step.value = v;
       }
     } else if (verb == "drag") {
       step.kind = StepKind::Drag;
@@ -268,8 +278,10 @@ Script ParseScript(std::istream& in) {
         step.target = tok[1].text;
         const auto& v = tok[2].json;
         ok = tok[2].isJson && SimOffsetFits(v);
-        if (!ok) error = "the offset is a list of three numbers, [DX, DY, DZ]";
-        else step.value = v;
+        if (!ok)
+          error = "the offset is a list of three numbers, [DX, DY, DZ]";
+        else
+          step.value = v;
       }
       if (ok && step.numbers[0] < 0) ok = false, error = "a drag takes seconds from 0";
     } else if (verb == "swipe") {
@@ -311,7 +323,8 @@ Script ParseScript(std::istream& in) {
       } else if (tok[1].text == "prefs" && !tok[1].quoted) {
         step.kind = StepKind::ExpectPrefs;
         ok = want(4, "expect prefs \"KEY\" VALUE") && quoted(tok[2], step.target);
-        if (ok && !(tok[3].isJson && (tok[3].json.is_number_integer() || tok[3].json.is_string() || tok[3].json.is_null())))
+        if (ok &&
+            !(tok[3].isJson && (tok[3].json.is_number_integer() || tok[3].json.is_string() || tok[3].json.is_null())))
           ok = false, error = "a preference value is an integer, a string in double quotes, or null for an absent key";
         if (ok) step.value = tok[3].json;
       } else if (tok[1].text == "active" && !tok[1].quoted) {
@@ -330,13 +343,17 @@ Script ParseScript(std::istream& in) {
           ok = quoted(tok[3], step.name);
         }
         if (ok && n == 5) {
-          if (!(tok[4].isJson && tok[4].json.is_object())) ok = false, error = "the fields to match are a JSON object";
-          else step.value = tok[4].json;
+          if (!(tok[4].isJson && tok[4].json.is_object()))
+            ok = false, error = "the fields to match are a JSON object";
+          else
+            step.value = tok[4].json;
         }
       } else {
         step.kind = StepKind::ExpectField;
-        ok = (n == 3 || n == 4) ? targetMember(tok[1]) : (error = "usage: expect TARGET.field VALUE [~TOLERANCE]", false);
-        if (ok && !ValidMemberPath(step.member)) ok = false, error = "an index is written [N] with N in digits, in " + tok[1].text;
+        ok = (n == 3 || n == 4) ? targetMember(tok[1])
+                                : (error = "usage: expect TARGET.field VALUE [~TOLERANCE]", false);
+        if (ok && !ValidMemberPath(step.member))
+          ok = false, error = "an index is written [N] with N in digits, in " + tok[1].text;
         if (ok && !tok[2].isJson) ok = false, error = "not a valid value: " + tok[2].text;
         if (ok) step.value = tok[2].json;
         if (ok && n == 4) {
@@ -344,8 +361,10 @@ Script ParseScript(std::istream& in) {
           const std::string& t = tok[3].text;
           char* end = nullptr;
           double tolerance = t.size() > 1 && t[0] == '~' ? std::strtod(t.c_str() + 1, &end) : -1.0;
-          if (tolerance < 0 || !end || *end != '\0') ok = false, error = "a tolerance is written ~NUMBER, found " + t;
-          else step.numbers.push_back(tolerance);
+          if (tolerance < 0 || !end || *end != '\0')
+            ok = false, error = "a tolerance is written ~NUMBER, found " + t;
+          else
+            step.numbers.push_back(tolerance);
         }
       }
     } else {

@@ -2,27 +2,47 @@
 // starts (exit 2 with the line number). See docs/sim.md.
 #pragma once
 #include <istream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace hp::sim {
 
 enum class StepKind {
-  Frames, Wait, Load, Set, Call, PrefsSet, Tap, TapObject, Drag, DragPiece, DragObject, Swipe, Monkey, Press, Key, Where,
-  ExpectPrefs, ExpectField, ExpectActive, ExpectScene, ExpectEvent, DumpPrefs, AdSkip
+  Frames,
+  Wait,
+  Load,
+  Set,
+  Call,
+  PrefsSet,
+  Tap,
+  TapObject,
+  Drag,
+  DragPiece,
+  DragObject,
+  Swipe,
+  Monkey,
+  Press,
+  Key,
+  Where,
+  ExpectPrefs,
+  ExpectField,
+  ExpectActive,
+  ExpectScene,
+  ExpectEvent,
+  DumpPrefs,
+  AdSkip
 };
 
 struct Step {
   StepKind kind;
   int line = 0;
-  std::string text;         // the line as written, for messages
-  std::string target;       // TARGET, or the scene / key / event type
-  std::string member;       // field or operation after TARGET.
-  std::string name;         // event name
-  nlohmann::json value;     // VALUE, ARG, or the fields an event must match
+  std::string text;      // the line as written, for messages
+  std::string target;    // TARGET, or the scene / key / event type
+  std::string member;    // field or operation after TARGET.
+  std::string name;      // event name
+  nlohmann::json value;  // VALUE, ARG, or the fields an event must match
   std::vector<double> numbers;
 };
 

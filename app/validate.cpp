@@ -23,7 +23,8 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
   std::vector<LoadIssue> issues;
   std::set<std::string> used;
   std::vector<std::string> scenes = loader.SceneNames();
-  if (scenes.empty()) issues.push_back({"scenes/", "", "", "no scene files in " + (engine.assetsDir() / "scenes").string()});
+  if (scenes.empty())
+    issues.push_back({"scenes/", "", "", "no scene files in " + (engine.assetsDir() / "scenes").string()});
   for (const std::string& name : scenes) {
     ParsedScene parsed = loader.Parse(name);
     for (auto& [file, doc] : parsed.files) used.insert(file);
@@ -45,7 +46,8 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
     if (e.path().extension() != ".json") continue;
     SceneBuild build = loader.BuildPrefab(engine.world(), e.path().stem().string());
     for (auto& i : build.issues)
-      if (std::find_if(issues.begin(), issues.end(), [&](auto& x) { return x.ToString() == i.ToString(); }) == issues.end())
+      if (std::find_if(issues.begin(), issues.end(), [&](auto& x) { return x.ToString() == i.ToString(); }) ==
+          issues.end())
         issues.push_back(i);
   }
   for (auto& e : fs::directory_iterator(engine.assetsDir() / "levels", ec)) {
@@ -59,12 +61,14 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
       issues.push_back({rel, "", "", "no solution script " + solution.filename().string() + " beside it"});
   }
   // The stories' level counts, the story pictures and the built levels must tell one story.
-  for (const std::string& problem : CheckLevelCounts(engine.assetsDir())) issues.push_back({"level counts", "", "", problem});
+  for (const std::string& problem : CheckLevelCounts(engine.assetsDir()))
+    issues.push_back({"level counts", "", "", problem});
   // A broken recipe would otherwise only show when its sound is first played.
   std::vector<LoadIssue> sounds = ClipLibrary(engine.assetsDir()).CheckAll();
   issues.insert(issues.end(), sounds.begin(), sounds.end());
   for (auto& i : issues) out << i.ToString() << "\n";
-  out << (issues.empty() ? "all scenes, prefabs and levels are clean" : std::to_string(issues.size()) + " problem(s)") << "\n";
+  out << (issues.empty() ? "all scenes, prefabs and levels are clean" : std::to_string(issues.size()) + " problem(s)")
+      << "\n";
   return issues.empty() ? 0 : 1;
 }
 

@@ -49,7 +49,7 @@ void BM_MenuToLevel(benchmark::State& state) {
     }
     if (load->progress() < 0.9f) return state.SkipWithError("the level scene was never read");
     state.ResumeTiming();
-    carousel->playlevel();  // what the fade's end calls after the Play press
+    carousel->playlevel();     // what the fade's end calls after the Play press
     engine->Step(kMenuFrame);  // the switch: the level is built and activated
     engine->Step(kMenuFrame);  // the level's first frame: its Start hooks
     state.PauseTiming();

@@ -1,6 +1,8 @@
 // Fuzz target: one scene file, read and built (never activated) beside the shipped prefabs,
 // levels and settings. Whatever the bytes, the loader reports or builds; it never crashes,
 // hangs or throws.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"

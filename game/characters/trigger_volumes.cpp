@@ -26,7 +26,8 @@ void TriggerGenericScript::Start() {
 
 void TriggerGenericScript::OnTriggerEnter(Collider& other) {
   const GameObject& go = other.gameObject();
-  if ((enemyAllowed && go.CompareTag(tags::kEnemy)) || (playerAllowed && go.CompareTag(tags::kPlayer))) onCharacterEnter.Invoke();
+  if ((enemyAllowed && go.CompareTag(tags::kEnemy)) || (playerAllowed && go.CompareTag(tags::kPlayer)))
+    onCharacterEnter.Invoke();
   // Each ending pays and counts a completion: a second one would pay again and, coming within a
   // second of the first, skip the picture piece for a repeat's panel and its interstitial.
   if (endingStarted_) return;

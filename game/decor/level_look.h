@@ -11,8 +11,8 @@ namespace hp {
 class LevelLook : public Behaviour {
  public:
   glm::vec4 sky{0.55f, 0.75f, 0.95f, 1.f};  // the camera's background
-  Ref<GameObject> sun;                       // the scene's directional light
-  glm::vec3 sunRotation{50.f, -30.f, 0.f};   // degrees; a low sun throws long shadows
+  Ref<GameObject> sun;                      // the scene's directional light
+  glm::vec3 sunRotation{50.f, -30.f, 0.f};  // degrees; a low sun throws long shadows
   glm::vec4 sunColor{1.f};
   float sunIntensity = 1.f;
 

@@ -35,8 +35,8 @@ AppSettings LoadAppSettings(const std::filesystem::path& file) {
     if (it == json.end()) {
       Log::Warning(std::string("App settings: ") + file.string() + " has no " + name);
     } else if (!it->is_string()) {
-      Log::Error(std::string("App settings: ") + file.string() + ": " + name + " is not a string; keeping \"" +
-                 *value + "\"");
+      Log::Error(std::string("App settings: ") + file.string() + ": " + name + " is not a string; keeping \"" + *value +
+                 "\"");
     } else {
       *value = it->get<std::string>();
     }

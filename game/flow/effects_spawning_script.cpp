@@ -31,7 +31,8 @@ void EffectsSpawningScript::SpawnPlayer() {
 
 void EffectsSpawningScript::EnablePlayer() {
   EnableEnemies();
-  if (LevelManager* levels = LevelManager::instance.get(); levels && levels->playerGO) levels->playerGO->SetActive(true);
+  if (LevelManager* levels = LevelManager::instance.get(); levels && levels->playerGO)
+    levels->playerGO->SetActive(true);
   if (ItemsEnablerScript* items = ItemsEnablerScript::instance.get()) items->EnableItems();
   if (GameplayController* outcome = GameplayController::instance.get()) outcome->ActivateItemsAfterLevelSpawn();
   Invoke("ShowFirstTutorial", 2.f, [this] { ShowFirstTutorial(); });

@@ -112,12 +112,18 @@ Routine GameplayController::ShowLevelComplete() {
 
 Ref<GameObject> GameplayController::StoryFrame(int story) const {
   switch (story) {
-    case 1: return story1Frame;
-    case 2: return story2Frame;
-    case 3: return story3Frame;
-    case 4: return story4Frame;
-    case 5: return story5Frame;
-    default: return nullptr;
+    case 1:
+      return story1Frame;
+    case 2:
+      return story2Frame;
+    case 3:
+      return story3Frame;
+    case 4:
+      return story4Frame;
+    case 5:
+      return story5Frame;
+    default:
+      return nullptr;
   }
 }
 

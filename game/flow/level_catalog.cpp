@@ -98,8 +98,7 @@ std::vector<std::string> CheckLevelCounts(const std::filesystem::path& assetsDir
   Json prefab = Json::array();
   prefab.push_back(gm);
   if (const Json* c = FindCatalogComponent(prefab, "GameManager"); c && c->contains("storyLevels"))
-    for (const Json& v : (*c)["storyLevels"])
-      storyLevels.push_back(v.is_number_integer() ? v.get<int>() : -1);
+    for (const Json& v : (*c)["storyLevels"]) storyLevels.push_back(v.is_number_integer() ? v.get<int>() : -1);
   if (storyLevels.size() != 6) {
     problems.push_back("prefabs/GameManager.json: GameManager.storyLevels has " + std::to_string(storyLevels.size()) +
                        " entries; it needs 6 (a base, then stories 1 to 5)");
@@ -135,8 +134,8 @@ std::vector<std::string> CheckLevelCounts(const std::filesystem::path& assetsDir
       problems.push_back("scenes/Level Game.json: level " + std::to_string(n) + " is built but level " +
                          std::to_string(run + 1) + " is not; the built levels must run from 1 without a gap");
     if (n > total)
-      problems.push_back("scenes/Level Game.json: level " + std::to_string(n) + " is past the " + std::to_string(total) +
-                         " levels of the stories");
+      problems.push_back("scenes/Level Game.json: level " + std::to_string(n) + " is past the " +
+                         std::to_string(total) + " levels of the stories");
   }
   return problems;
 }

@@ -16,7 +16,8 @@ void LevelManager::ProcessLevel() {
   // The night story begins at level 31 and needs the extra lamp.
   if (n > 30 && dLight) dLight->SetActive(true);
 
-  if (Ref<GameObject>* start = LevelSlot(playerPostions, n, "LevelManager.playerPostions"); start && *start && playerGO) {
+  if (Ref<GameObject>* start = LevelSlot(playerPostions, n, "LevelManager.playerPostions");
+      start && *start && playerGO) {
     // Raised so that he drops onto the start tile; the landing hands him over to his controller.
     Transform& marker = (*start)->transform();
     playerGO->transform().SetPosition(marker.position() + glm::vec3(0.f, spawnHeight, 0.f));

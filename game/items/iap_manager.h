@@ -48,8 +48,7 @@ class CoinBundleManager : public Behaviour {
   static void Describe(ClassInfo<Self>& c) {
     c.Operation("InitializePurchasing", static_cast<void (Self::*)()>(&CoinBundleManager::InitializePurchasing));
     c.Operation("PurchaseCoins", static_cast<void (Self::*)(int)>(&CoinBundleManager::PurchaseCoins));
-    c.Operation("BuyProductID",
-                static_cast<void (Self::*)(const std::string&)>(&CoinBundleManager::BuyProductID));
+    c.Operation("BuyProductID", static_cast<void (Self::*)(const std::string&)>(&CoinBundleManager::BuyProductID));
   }
 };
 

@@ -19,7 +19,7 @@ class RequiredItemScript : public Behaviour {
   std::string thisName;           // shown in the panel header
   Ref<GameObject> relatedObject;  // the character's body
   std::string requiredItemName;   // the kind he wants
-  UiSpriteName avatarSprite;  // his face and the wanted item, for the panel header
+  UiSpriteName avatarSprite;      // his face and the wanted item, for the panel header
   UiSpriteName requiredItemSprite;
   Ref<Text> nameText;  // the panel header's widgets
   Ref<Image> avatarImage;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio_source.h"
 #include "platform/anim/tweens.h"
+#include "platform/audio/audio_source.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene/object.h"
 #include "platform/scene/scene_manager.h"

@@ -38,7 +38,7 @@ inline float ShapePolygon(Vec2 p, const std::vector<Vec2>& v) {
     Vec2 e = v[j] - v[i], w = p - v[i];
     Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.f, 1.f);
     d = std::min(d, glm::dot(b, b));
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
@@ -46,7 +46,8 @@ inline float ShapePolygon(Vec2 p, const std::vector<Vec2>& v) {
 inline float ShapeHeart(Vec2 p, Vec2 c, float s) {
   const float lobes = std::min(ShapeCircle(p, c + Vec2(-0.26f, -0.12f) * s, 0.3f * s),
                                ShapeCircle(p, c + Vec2(0.26f, -0.12f) * s, 0.3f * s));
-  const float tip = ShapePolygon(p, {c + Vec2(-0.53f, -0.02f) * s, c + Vec2(0.53f, -0.02f) * s, c + Vec2(0.f, 0.62f) * s});
+  const float tip =
+      ShapePolygon(p, {c + Vec2(-0.53f, -0.02f) * s, c + Vec2(0.53f, -0.02f) * s, c + Vec2(0.f, 0.62f) * s});
   return std::min(lobes, tip);
 }
 
@@ -57,7 +58,9 @@ inline Rgba ColorMix(Rgba a, Rgba b, float t) { return a + (b - a) * std::clamp(
 class PictureCanvas {
  public:
   PictureCanvas(int w, int h)
-      : w_(w), h_(h), px_(1.f / static_cast<float>(w)),
+      : w_(w),
+        h_(h),
+        px_(1.f / static_cast<float>(w)),
         pixels_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), Rgba(0.f)) {}
 
   float bottom() const { return static_cast<float>(h_) * px_; }

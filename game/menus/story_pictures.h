@@ -40,7 +40,9 @@ class PieceCut {
   int count() const { return count_; }
   int size() const { return size_; }
   // The piece (0-based) that owns the pixel at column x, row y.
-  int PieceAt(int x, int y) const { return owner_[static_cast<std::size_t>(y) * static_cast<std::size_t>(size_) + static_cast<std::size_t>(x)]; }
+  int PieceAt(int x, int y) const {
+    return owner_[static_cast<std::size_t>(y) * static_cast<std::size_t>(size_) + static_cast<std::size_t>(x)];
+  }
   // The smallest rectangle holding the piece's pixels, knobs included.
   const PieceRect& Bounds(int piece) const { return bounds_[static_cast<std::size_t>(piece)]; }
 

@@ -26,18 +26,25 @@ StoryLevelTable GameStoryTable() {
 
 int StorySelectionScript::LevelsNum(int story) const {
   switch (story) {
-    case 1: return story1LevelsNum;
-    case 2: return story2LevelsNum;
-    case 3: return story3LevelsNum;
-    case 4: return story4LevelsNum;
-    case 5: return story5LevelsNum;
-    default: return 0;
+    case 1:
+      return story1LevelsNum;
+    case 2:
+      return story2LevelsNum;
+    case 3:
+      return story3LevelsNum;
+    case 4:
+      return story4LevelsNum;
+    case 5:
+      return story5LevelsNum;
+    default:
+      return 0;
   }
 }
 
 StoryLevelTable StorySelectionScript::Table() const {
   StoryLevelTable t = GameStoryTable();
-  if (t.storyLevels.empty()) t.storyLevels = {0, story1LevelsNum, story2LevelsNum, story3LevelsNum, story4LevelsNum, story5LevelsNum};
+  if (t.storyLevels.empty())
+    t.storyLevels = {0, story1LevelsNum, story2LevelsNum, story3LevelsNum, story4LevelsNum, story5LevelsNum};
   return t;
 }
 
@@ -110,7 +117,8 @@ void StorySelectionScript::SetStory(int storyNum) {
   if (gm)
     gm->totalNumberOfLevels = LevelsNum(storyNum);
   else
-    Log::Warning("SetStory(" + std::to_string(storyNum) + "): no GameManager; the level carousel will not know the story");
+    Log::Warning("SetStory(" + std::to_string(storyNum) +
+                 "): no GameManager; the level carousel will not know the story");
   // A locked story's count may be absent; -1 would send the carousel before its first level.
   if (unlocked && built) prefs.SetInt(keys::kLevelsunlocked, prefs.GetInt(keys::StoryLevelsUnlockedKey(storyNum)) - 1);
 }
@@ -160,7 +168,8 @@ void StorySelect::OnCreate() {
     auto* r = piece->AddComponent<RectTransform>();
     r->sizeDelta = {static_cast<float>(b.w) * k, static_cast<float>(b.h) * k};
     piece->transform().localPosition = {(static_cast<float>(b.x) + static_cast<float>(b.w) / 2.f) * k - size.x / 2.f,
-                                        size.y / 2.f - (static_cast<float>(b.y) + static_cast<float>(b.h) / 2.f) * k, 0.f};
+                                        size.y / 2.f - (static_cast<float>(b.y) + static_cast<float>(b.h) / 2.f) * k,
+                                        0.f};
     auto* img = piece->AddComponent<Image>();
     img->sprite = menus::StoryPieceName(story, p + 1);
     img->raycastTarget = false;
@@ -175,8 +184,8 @@ void StorySelect::Start() {
   if (totalPart < 0) {
     totalPart = last;
   } else if (totalPart > last) {
-    Log::Warning("StorySelect on " + gameObject().Path() + ": totalPart " + std::to_string(totalPart) + " is past its " +
-                 std::to_string(pic.size()) + " pieces; clamped");
+    Log::Warning("StorySelect on " + gameObject().Path() + ": totalPart " + std::to_string(totalPart) +
+                 " is past its " + std::to_string(pic.size()) + " pieces; clamped");
     totalPart = last;
   }
   activate();

@@ -20,8 +20,8 @@ class StorySelectionScript : public Behaviour {
   std::vector<Ref<GameObject>> storyButtons;  // by story number; element 0 is never touched
   Ref<GameObject> lockIcon;
   Ref<Button> playButton;
-  Ref<Text> lockReason;          // why the picked story is locked
-  Ref<ItemCarousel> storyCarousel;  // its focus picks the story
+  Ref<Text> lockReason;                     // why the picked story is locked
+  Ref<ItemCarousel> storyCarousel;          // its focus picks the story
   std::vector<Ref<GameObject>> closeFirst;  // panels the back key closes before leaving
 
   void OnCreate() override;

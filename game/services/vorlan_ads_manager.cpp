@@ -160,7 +160,8 @@ void VorlanAdsManager::HandleUserEarnedReward(const AdReward& /*reward*/) {
     shop->PurchaseCoins(shop::kRewardedVideoCoins);
   }
   // Saved now rather than at the end of the frame, so that a crash in this frame keeps them.
-  if (!Prefs().Commit()) Log::Error("Ads: the rewarded video's coins could not be saved yet; will retry at the end of the frame");
+  if (!Prefs().Commit())
+    Log::Error("Ads: the rewarded video's coins could not be saved yet; will retry at the end of the frame");
 }
 
 void VorlanAdsManager::HandleRewardedAdClosed() {

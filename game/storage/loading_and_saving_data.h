@@ -30,8 +30,8 @@ struct PersistentDataSettings {
   bool deviceFolders = false;
   // The folder the device's absolute paths start from; tests point it into a temporary folder.
   std::filesystem::path deviceRoot = "/";
-  std::string engineDataPath;  // the engine's own persistent data folder, absolute
-  std::string packageName;     // the application identifier
+  std::string engineDataPath;                     // the engine's own persistent data folder, absolute
+  std::string packageName;                        // the application identifier
   std::optional<std::vector<std::string>> found;  // the cached list, once built
 };
 

@@ -130,16 +130,18 @@ bool LoadingAndSavingData::IsDirectoryWritable(const std::string& path) {
 std::optional<std::string> LoadingAndSavingData::persistentDataPathInternal() {
   const PersistentDataSettings& s = StorageSettings();
   if (!s.deviceFolders) return DesktopDataPath(s.engineDataPath);
-  return FirstAcceptedCandidate({DeviceFolderCandidate(s.deviceRoot, {"storage", "emulated", "0", "Android", "data", s.packageName, "files"}),
-                        DeviceFolderCandidate(s.deviceRoot, {"data", "data", s.packageName, "files"})});
+  return FirstAcceptedCandidate(
+      {DeviceFolderCandidate(s.deviceRoot, {"storage", "emulated", "0", "Android", "data", s.packageName, "files"}),
+       DeviceFolderCandidate(s.deviceRoot, {"data", "data", s.packageName, "files"})});
 }
 
 std::optional<std::string> LoadingAndSavingData::persistentDataPathExternal() {
   const PersistentDataSettings& s = StorageSettings();
   if (!s.deviceFolders) return std::nullopt;
-  return FirstAcceptedCandidate({DeviceFolderCandidate(s.deviceRoot, {"storage", "sdcard0", "Android", "data", s.packageName, "files"}),
-                        DeviceFolderCandidate(s.deviceRoot, {"storage", "sdcard1", "Android", "data", s.packageName, "files"}),
-                        DeviceFolderCandidate(s.deviceRoot, {"mnt", "sdcard", "Android", "data", s.packageName, "files"})});
+  return FirstAcceptedCandidate(
+      {DeviceFolderCandidate(s.deviceRoot, {"storage", "sdcard0", "Android", "data", s.packageName, "files"}),
+       DeviceFolderCandidate(s.deviceRoot, {"storage", "sdcard1", "Android", "data", s.packageName, "files"}),
+       DeviceFolderCandidate(s.deviceRoot, {"mnt", "sdcard", "Android", "data", s.packageName, "files"})});
 }
 
 const std::vector<std::string>& LoadingAndSavingData::persistentDataPaths() {
@@ -193,7 +195,8 @@ bool LoadingAndSavingData::SaveData(const std::string& relativePath, std::span<c
   return SaveData(relativePath, data, 0);
 }
 
-bool LoadingAndSavingData::SaveData(const std::string& relativePath, std::span<const std::uint8_t> data, int pathIndex) {
+bool LoadingAndSavingData::SaveData(const std::string& relativePath, std::span<const std::uint8_t> data,
+                                    int pathIndex) {
   if (!IsPlainRelativePath(relativePath)) {
     Log::Warning("couldn't save data to: " + relativePath);
     Log::Error("\"" + relativePath + "\" is not a path inside the data folder");

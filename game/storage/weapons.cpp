@@ -1,13 +1,12 @@
 // The WeaponStore document: reading it with pugixml, writing it in its fixed element order.
 #include "game/storage/weapons.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <pugixml.hpp>
 #include <system_error>
 #include <variant>
 
@@ -47,8 +46,8 @@ struct WeaponKind {
 
 // Each list's entries stand directly inside <Weapons>, one element per entry, in this order.
 const WeaponKind kWeaponKinds[] = {
-    {"Melee", &WeaponsType::meleeWeapons}, {"Pistol", &WeaponsType::pistolWeapons},
-    {"Rifle", &WeaponsType::rifleWeapons}, {"Mini", &WeaponsType::miniWeapons},
+    {"Melee", &WeaponsType::meleeWeapons},  {"Pistol", &WeaponsType::pistolWeapons},
+    {"Rifle", &WeaponsType::rifleWeapons},  {"Mini", &WeaponsType::miniWeapons},
     {"ShotGun", &WeaponsType::shotWeapons}, {"Sniper", &WeaponsType::sniperWeapons},
 };
 
@@ -183,7 +182,8 @@ bool ReadWeaponsType(pugi::xml_node node, WeaponsType& type, std::string& error)
     for (std::size_t k = 0; k < std::size(kWeaponKinds); ++k) {
       const WeaponKind& kind = kWeaponKinds[k];
       if (std::strcmp(child.name(), kind.element) != 0) continue;
-      const std::string path = std::string("WeaponStore/Weapons/") + kind.element + "[" + std::to_string(++counts[k]) + "]";
+      const std::string path =
+          std::string("WeaponStore/Weapons/") + kind.element + "[" + std::to_string(++counts[k]) + "]";
       Weapons weapon;
       if (!ReadWeaponEntry(child, path, weapon, error)) return false;
       (type.*kind.list).push_back(std::move(weapon));
@@ -195,12 +195,21 @@ bool ReadWeaponsType(pugi::xml_node node, WeaponsType& type, std::string& error)
 void AppendXmlEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
       // A bare carriage return would come back as a line feed: XML normalises line ends.
-      case '\r': out += "&#xD;"; break;
-      default: out += c;
+      case '\r':
+        out += "&#xD;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -272,8 +281,8 @@ bool ParseXsdFloat(std::string_view text, float& out) {
   const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
   if (ec == std::errc::result_out_of_range) {
     // Beyond the float range: the schema rounds to infinity or to zero, keeping the sign.
-    const long magnitude = integerDigits > 0 ? static_cast<long>(integerDigits) + exponent
-                                             : exponent - static_cast<long>(fractionZeros);
+    const long magnitude =
+        integerDigits > 0 ? static_cast<long>(integerDigits) + exponent : exponent - static_cast<long>(fractionZeros);
     value = magnitude > 0 ? std::numeric_limits<float>::infinity() : 0.f;
   } else if (ec != std::errc() || end != body.data() + body.size()) {
     return false;

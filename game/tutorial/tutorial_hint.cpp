@@ -34,28 +34,40 @@ const Canvas* HintCanvasOf(const GameObject& go) {
 void PaintTutorialHand(PictureCanvas& c) {
   const Rgba glove{0.99f, 0.97f, 0.93f, 1.f}, shade{0.86f, 0.82f, 0.76f, 1.f};
   auto hand = [](Vec2 p) {
-    float d = ShapeCapsule(p, {0.4f, 0.13f}, {0.4f, 0.56f}, 0.09f);               // index finger
-    d = std::min(d, ShapeBox(p, {0.54f, 0.7f}, {0.24f, 0.2f}, 0.12f));            // palm
-    d = std::min(d, ShapeCapsule(p, {0.3f, 0.66f}, {0.16f, 0.5f}, 0.075f));       // thumb
+    float d = ShapeCapsule(p, {0.4f, 0.13f}, {0.4f, 0.56f}, 0.09f);          // index finger
+    d = std::min(d, ShapeBox(p, {0.54f, 0.7f}, {0.24f, 0.2f}, 0.12f));       // palm
+    d = std::min(d, ShapeCapsule(p, {0.3f, 0.66f}, {0.16f, 0.5f}, 0.075f));  // thumb
     for (float x : {0.55f, 0.67f, 0.78f}) d = std::min(d, ShapeCapsule(p, {x, 0.5f}, {x, 0.6f}, 0.07f));
-    d = std::min(d, ShapeBox(p, {0.56f, 0.93f}, {0.18f, 0.06f}, 0.03f));           // cuff
+    d = std::min(d, ShapeBox(p, {0.56f, 0.93f}, {0.18f, 0.06f}, 0.03f));  // cuff
     return d;
   };
   c.Glow({0.4f, 0.06f}, 0.16f, {1.f, 0.9f, 0.5f, 0.55f});
   c.Fill({0.f, 0.f}, {1.f, 1.f}, hand, glove, 0.022f);
   // Knuckle creases and the cuff's seam.
   for (float x : {0.61f, 0.725f})
-    c.Fill({x - 0.02f, 0.46f}, {x + 0.02f, 0.62f}, [=](Vec2 p) { return ShapeCapsule(p, {x, 0.5f}, {x, 0.58f}, 0.006f); },
-           shade);
-  c.Fill({0.36f, 0.84f}, {0.76f, 0.9f}, [](Vec2 p) { return ShapeBox(p, {0.56f, 0.87f}, {0.18f, 0.008f}, 0.004f); },
-         shade);
+    c.Fill(
+        {x - 0.02f, 0.46f}, {x + 0.02f, 0.62f},
+        [=](Vec2 p) {
+          return ShapeCapsule(p, {x, 0.5f}, {x, 0.58f}, 0.006f);
+        },
+        shade);
+  c.Fill(
+      {0.36f, 0.84f}, {0.76f, 0.9f},
+      [](Vec2 p) {
+        return ShapeBox(p, {0.56f, 0.87f}, {0.18f, 0.008f}, 0.004f);
+      },
+      shade);
 }
 
 // A soft golden ring: the spot to tap.
 void PaintTutorialRing(PictureCanvas& c) {
   c.Glow({0.5f, 0.5f}, 0.5f, {1.f, 0.85f, 0.4f, 0.35f});
-  c.Fill({0.f, 0.f}, {1.f, 1.f}, [](Vec2 p) { return std::abs(ShapeCircle(p, {0.5f, 0.5f}, 0.36f)) - 0.05f; },
-         {1.f, 0.86f, 0.35f, 0.95f}, 0.015f);
+  c.Fill(
+      {0.f, 0.f}, {1.f, 1.f},
+      [](Vec2 p) {
+        return std::abs(ShapeCircle(p, {0.5f, 0.5f}, 0.36f)) - 0.05f;
+      },
+      {1.f, 0.86f, 0.35f, 0.95f}, 0.015f);
 }
 
 const bool kTutorialPicturesRegistered = [] {

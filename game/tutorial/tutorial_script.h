@@ -26,7 +26,7 @@ class TutorialScript : public Behaviour {
   std::vector<Ref<GameObject>> tapTutorialObjects;   // the first tap
   std::vector<Ref<GameObject>> tap2TutorialObjects;  // the tap after the bargain
   bool lerpCam = false;
-  float speedToLerp = 0.f;  // per second, for `lerpCam`
+  float speedToLerp = 0.f;   // per second, for `lerpCam`
   int tapTutorialIndex = 0;  // which tap hint set is current: 0 first, 1 second, 2 both done
   bool bargainTutorialShown = false;
   float bargainTutorialWait = 0.f;

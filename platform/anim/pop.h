@@ -10,8 +10,8 @@ namespace hp {
 
 class PopInOut : public Behaviour {
  public:
-  float showSeconds = 0.3f;  // growing in, overshoot included
-  float hideSeconds = 0.2f;  // shrinking away
+  float showSeconds = 0.3f;    // growing in, overshoot included
+  float hideSeconds = 0.2f;    // shrinking away
   float overshoot = 1.70158f;  // the back ease's constant: 1.7 overshoots by a tenth, 0 none
 
   void OnEnable() override;

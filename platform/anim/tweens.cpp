@@ -89,8 +89,10 @@ void BeginTween(Tween& t, GameObject& go) {
   } else if (t.target == "localScale") {
     current = glm::vec4(tr.localScale, 0.f);
   } else if (t.target == "color" || t.target == "alpha") {
-    if (glm::vec4* c = TweenColorOf(go)) current = t.target == "color" ? *c : glm::vec4(c->a, 0.f, 0.f, 0.f);
-    else WarnTween(t, go, "no MeshRenderer material or Text colour to tween");
+    if (glm::vec4* c = TweenColorOf(go))
+      current = t.target == "color" ? *c : glm::vec4(c->a, 0.f, 0.f, 0.f);
+    else
+      WarnTween(t, go, "no MeshRenderer material or Text colour to tween");
   } else {
     WarnTween(t, go, "unknown target \"" + t.target + "\"");
   }
@@ -121,8 +123,10 @@ void ApplyTween(Tween& t, GameObject& go, float f) {
     tr.localPosition = TweenPointOnPath(t.run.path, f);
   } else if (t.target == "color" || t.target == "alpha") {
     if (glm::vec4* c = TweenColorOf(go)) {
-      if (t.target == "color") *c = v;
-      else c->a = v.x;
+      if (t.target == "color")
+        *c = v;
+      else
+        c->a = v.x;
     }
   }
 }
@@ -190,8 +194,10 @@ void Tweens::Play(const std::string& id) {
   if (!HasId(id)) return;
   for (Tween& t : tweens) {
     if (t.id != id) continue;
-    if (t.run.state == Tween::State::Paused) t.run.state = Tween::State::Running;
-    else if (t.run.state != Tween::State::Running) StartTweenRun(t);
+    if (t.run.state == Tween::State::Paused)
+      t.run.state = Tween::State::Running;
+    else if (t.run.state != Tween::State::Running)
+      StartTweenRun(t);
   }
 }
 
@@ -242,7 +248,7 @@ void Tweens::Step(Tween& t, double dt) {
   const double d = t.duration;
   const int cycles = t.loops < 0 ? -1 : std::max(1, t.loops);
   const bool yoyo = t.loopType == "Yoyo";
-  double loop = 0;  // index of the loop being played
+  double loop = 0;   // index of the loop being played
   double local = 1;  // 0..1 through it
   bool done = false;
   if (cycles > 0 && (d <= 0 || time >= d * cycles - kSlack)) {
@@ -254,8 +260,10 @@ void Tweens::Step(Tween& t, double dt) {
   }
   const bool backwards = yoyo && std::fmod(loop, 2.0) >= 1.0;
   float f;
-  if (done) f = backwards ? 0.f : 1.f;
-  else f = Ease(t.ease, static_cast<float>(backwards ? 1.0 - local : local));
+  if (done)
+    f = backwards ? 0.f : 1.f;
+  else
+    f = Ease(t.ease, static_cast<float>(backwards ? 1.0 - local : local));
   ApplyTween(t, gameObject(), f);
 
   if (!done) return;
@@ -275,8 +283,10 @@ void TweenSystem::Add(Tweens& tweens) {
 void TweenSystem::Remove(Tweens& tweens) {
   auto it = std::find(live_.begin(), live_.end(), &tweens);
   if (it == live_.end()) return;
-  if (stepping_) *it = nullptr;  // compacted after the walk
-  else live_.erase(it);
+  if (stepping_)
+    *it = nullptr;  // compacted after the walk
+  else
+    live_.erase(it);
 }
 
 void TweenSystem::StepAll() {

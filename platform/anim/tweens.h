@@ -4,13 +4,12 @@
 // scale 0 and while their object is inactive. Several tweens may share an id: Restart, Play and
 // Pause act on all of them.
 #pragma once
+#include <glm/glm.hpp>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/scene/callback_list.h"
 #include "platform/scene/object.h"
@@ -36,10 +35,10 @@ struct Tween {
   bool relative = false;  // `to` (and a path's points) are offsets from the start value
   float duration = 1.f;   // seconds of scaled time per loop
   std::string ease = "Linear";
-  float delay = 0.f;      // before the first loop, each time the tween is (re)started
-  int loops = 1;          // how many times it plays; -1 forever
+  float delay = 0.f;                 // before the first loop, each time the tween is (re)started
+  int loops = 1;                     // how many times it plays; -1 forever
   std::string loopType = "Restart";  // or "Yoyo": every other loop plays backwards
-  bool autoPlay = false;  // starts when the component starts
+  bool autoPlay = false;             // starts when the component starts
   std::vector<glm::vec3> points;
   CallbackList onComplete;  // once all loops are done
 
@@ -49,12 +48,12 @@ struct Tween {
   enum class State { Idle, Running, Paused, Finished };
   struct Run {
     State state = State::Idle;
-    double elapsed = 0;   // seconds since (re)start, delay included
-    bool begun = false;   // start and end values taken
+    double elapsed = 0;  // seconds since (re)start, delay included
+    bool begun = false;  // start and end values taken
     glm::vec4 start{0.f};
     glm::vec4 end{0.f};
     std::vector<glm::vec3> path;  // the start position, then the points
-    bool warned = false;  // a problem with this tween's data has been logged
+    bool warned = false;          // a problem with this tween's data has been logged
   } run;
 };
 
@@ -69,7 +68,7 @@ class Tweens : public Behaviour {
   void Play(const std::string& id);
   void Pause(const std::string& id);
   int RestartCount(const std::string& id) const;  // Restart calls so far, tweens or not
-  bool Has(const std::string& id) const;           // some tween carries the id (asked quietly)
+  bool Has(const std::string& id) const;          // some tween carries the id (asked quietly)
   bool IsPlaying(const std::string& id) const;    // some tween with that id runs (or waits its delay)
 
   // Moves this object's running tweens on by `dt` seconds; the tween system calls it each frame.

@@ -335,7 +335,8 @@ RecipeRead ReadSoundRecipe(const std::filesystem::path& path, const std::string&
   Json doc;
   if (JsonReadError error = ReadJson(text, doc)) {
     RecipeRead out;
-    out.issues.push_back({file, "", "", "not valid JSON" + (error.where.empty() ? "" : " at " + error.where) + ": " + error.message});
+    out.issues.push_back(
+        {file, "", "", "not valid JSON" + (error.where.empty() ? "" : " at " + error.where) + ": " + error.message});
     return out;
   }
   return ParseSoundRecipe(doc, file);

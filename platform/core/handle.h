@@ -1,8 +1,8 @@
 // Generational handles: every scene object and component is registered here, and `Ref<T>` reads
 // as null once the thing it names has been destroyed.
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 namespace hp {
@@ -44,8 +44,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* target) : handle_(target ? static_cast<const Object*>(target)->handle() : Handle{}) {}
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   T* get() const {
     Object* o = ObjectRegistry::Resolve(handle_);

@@ -62,9 +62,7 @@ struct Wait {
 // co_await NextFrame(): resumes in the next frame.
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = Routine::promise_type::WaitKind::Frame;
-  }
+  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = Routine::promise_type::WaitKind::Frame; }
   void await_resume() const noexcept {}
 };
 

@@ -17,7 +17,8 @@ bool TextResourceNameIsPlain(std::string_view name) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = name.find('/', start);
-    const std::string_view part = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view part =
+        name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (part.empty() || part == "." || part == ".." || part.find('\\') != std::string_view::npos ||
         part.find('\0') != std::string_view::npos)
       return false;

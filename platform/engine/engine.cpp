@@ -65,9 +65,9 @@ void Engine::Step(float unscaledDelta) {
   Time::unscaledTime_ += unscaledDelta;
   ++Time::frameCount_;
 
-  run(Phase::Input);                               // 1
-  scenes_->Update();                               // 2
-  fixedAccumulator_ += Time::deltaTime_;           // 3
+  run(Phase::Input);                      // 1
+  scenes_->Update();                      // 2
+  fixedAccumulator_ += Time::deltaTime_;  // 3
   int steps = 0;
   const double fixed = Time::fixedDeltaTime();
   while (fixedAccumulator_ + 1e-9 >= fixed && steps < 5) {
@@ -76,14 +76,14 @@ void Engine::Step(float unscaledDelta) {
     ++steps;
   }
   if (steps == 5 && fixedAccumulator_ >= fixed) fixedAccumulator_ = std::fmod(fixedAccumulator_, fixed);
-  run(Phase::Pointer);                             // 4
-  world_->RunStarts();                             // 5
-  world_->RunUpdates();                            // 6
+  run(Phase::Pointer);                                         // 4
+  world_->RunStarts();                                         // 5
+  world_->RunUpdates();                                        // 6
   world_->scheduler().RunDue(Time::time_, Time::frameCount_);  // 7
-  run(Phase::Animation);                           // 8
-  world_->RunLateUpdates();                        // 9
+  run(Phase::Animation);                                       // 8
+  world_->RunLateUpdates();                                    // 9
   run(Phase::Cameras);
-  run(Phase::Render);                              // 10
+  run(Phase::Render);  // 10
   world_->FlushDestroyed();
   CommitPrefs();
 }

@@ -19,10 +19,10 @@
 namespace hp {
 
 struct EngineOptions {
-  std::filesystem::path assetsDir;  // empty: the folder the build was made from
-  std::filesystem::path dataDir;    // where the preference store and data files live
-  std::unique_ptr<PreferenceStore> prefs;        // default: SQLite in dataDir, else in memory
-  std::unique_ptr<AnalyticsService> analytics;   // default: JSON lines in dataDir
+  std::filesystem::path assetsDir;              // empty: the folder the build was made from
+  std::filesystem::path dataDir;                // where the preference store and data files live
+  std::unique_ptr<PreferenceStore> prefs;       // default: SQLite in dataDir, else in memory
+  std::unique_ptr<AnalyticsService> analytics;  // default: JSON lines in dataDir
   std::uint64_t seed = 1;
 };
 
@@ -53,7 +53,6 @@ class Engine : public Runtime {
   // Writes the store and ends the run loop.
   void Quit();
   bool quitRequested() const { return quit_; }
-
 
  private:
   void CommitPrefs();

@@ -37,13 +37,18 @@ void CollectColliderSolids(std::vector<NavBox>& out) {
     ColliderShape shape = col->shape();
     glm::vec3 size{0.f};
     switch (shape.kind) {
-      case ColliderShape::Kind::Box: size = shape.size; break;
-      case ColliderShape::Kind::Sphere: size = glm::vec3(shape.radius * 2.f); break;
+      case ColliderShape::Kind::Box:
+        size = shape.size;
+        break;
+      case ColliderShape::Kind::Sphere:
+        size = glm::vec3(shape.radius * 2.f);
+        break;
       case ColliderShape::Kind::Capsule:
         size = glm::vec3(shape.radius * 2.f);
         size[shape.direction] = std::max(shape.radius * 2.f, shape.height);
         break;
-      case ColliderShape::Kind::None: continue;
+      case ColliderShape::Kind::None:
+        continue;
     }
     out.push_back(NavBoxOf(g.transform(), col->center, size));
   }

@@ -14,9 +14,8 @@
 // away from the mesh (or on an empty one) stays where it is and SetDestination returns false.
 #pragma once
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/nav/nav_mesh.h"
 #include "platform/scene/object.h"
@@ -27,13 +26,13 @@ class NavSystem;
 
 class NavMeshAgent : public Behaviour {
  public:
-  float speed = 3.5f;             // top speed, units per second
-  float acceleration = 8.f;       // speeding up and braking, units per second²
-  float angularSpeed = 120.f;     // degrees per second
-  float stoppingDistance = 0.f;   // halts this far short of the end of its path
-  bool updatePosition = true;     // the agent moves the object (else a motor does)
-  bool updateRotation = true;     // the agent turns the object to face its velocity
-  bool isStopped = false;         // holds still, keeping its path
+  float speed = 3.5f;            // top speed, units per second
+  float acceleration = 8.f;      // speeding up and braking, units per second²
+  float angularSpeed = 120.f;    // degrees per second
+  float stoppingDistance = 0.f;  // halts this far short of the end of its path
+  bool updatePosition = true;    // the agent moves the object (else a motor does)
+  bool updateRotation = true;    // the agent turns the object to face its velocity
+  bool isStopped = false;        // holds still, keeping its path
 
   // Plans a path from where the agent stands; false when it is not on the mesh or nothing
   // leads anywhere. An unreachable destination is not a failure: see pathStatus().
@@ -52,7 +51,7 @@ class NavMeshAgent : public Behaviour {
   // How fast it moved the object this step; with updatePosition off, how fast it would have.
   glm::vec3 velocity() const { return velocity_; }
   bool isOnNavMesh() const { return placed_; }
-  glm::vec3 steeringTarget() const;                     // the corner it is heading for
+  glm::vec3 steeringTarget() const;  // the corner it is heading for
   // The corners still ahead, starting with where the agent stands.
   std::vector<glm::vec3> pathCorners() const;
 
@@ -79,15 +78,15 @@ class NavMeshAgent : public Behaviour {
   void Turn(float dt);
   void SkipReachedCorners();
 
-  NavPoint point_;              // where the agent stands on the mesh
-  glm::vec3 written_{0.f};      // the object position it last wrote, to notice others moving it
+  NavPoint point_;          // where the agent stands on the mesh
+  glm::vec3 written_{0.f};  // the object position it last wrote, to notice others moving it
   std::uint32_t generation_ = 0;
   bool placed_ = false;
   bool hasPath_ = false;
   NavStatus pathStatus_ = NavStatus::Failed;
   glm::vec3 destination_{0.f};
   std::vector<glm::vec3> corners_;
-  std::size_t next_ = 0;        // index of the corner it is heading for
+  std::size_t next_ = 0;  // index of the corner it is heading for
   float speedNow_ = 0.f;
   glm::vec3 velocity_{0.f};
   glm::vec3 desiredVelocity_{0.f};

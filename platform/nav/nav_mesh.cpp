@@ -80,9 +80,8 @@ int FootprintHull(const NavBox& box, float (&out)[8 * 3]) {
   std::array<glm::vec2, 8> pts;
   const auto corners = box.Corners();
   for (std::size_t i = 0; i < 8; ++i) pts[i] = {corners[i].x, corners[i].z};
-  std::sort(pts.begin(), pts.end(), [](const glm::vec2& a, const glm::vec2& b) {
-    return a.x < b.x || (a.x == b.x && a.y < b.y);
-  });
+  std::sort(pts.begin(), pts.end(),
+            [](const glm::vec2& a, const glm::vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   auto cross = [](const glm::vec2& o, const glm::vec2& a, const glm::vec2& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
   };
@@ -157,11 +156,16 @@ std::array<glm::vec3, 8> NavBox::Corners() const {
 
 const char* NavStatusName(NavStatus status) {
   switch (status) {
-    case NavStatus::Complete: return "Complete";
-    case NavStatus::Partial: return "Partial";
-    case NavStatus::Truncated: return "Truncated";
-    case NavStatus::TruncatedPartial: return "Truncated, Partial";
-    case NavStatus::Failed: return "Failed";
+    case NavStatus::Complete:
+      return "Complete";
+    case NavStatus::Partial:
+      return "Partial";
+    case NavStatus::Truncated:
+      return "Truncated";
+    case NavStatus::TruncatedPartial:
+      return "Truncated, Partial";
+    case NavStatus::Failed:
+      return "Failed";
   }
   return "?";
 }
@@ -303,8 +307,7 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
     const int nverts = static_cast<int>(m.verts.size() / 3);
     const int ntris = static_cast<int>(m.tris.size() / 3);
     m.areas.assign(static_cast<std::size_t>(ntris), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, m.verts.data(), nverts, m.tris.data(), ntris,
-                            m.areas.data());
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, m.verts.data(), nverts, m.tris.data(), ntris, m.areas.data());
     if (!rcRasterizeTriangles(&ctx, m.verts.data(), nverts, m.tris.data(), m.areas.data(), ntris, *solid,
                               cfg.walkableClimb))
       return recastFailed("rasterise");
@@ -347,8 +350,7 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
   Owned<rcPolyMesh> pmesh(rcAllocPolyMesh());
   if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) return recastFailed("polygons");
   Owned<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh ||
-      !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
     return recastFailed("detail mesh");
   if (pmesh->npolys == 0) return NavStatus::Complete;  // solids, but nowhere to stand
   if (pmesh->nverts >= 0xffff) return fail("too many vertices for one tile");
@@ -400,8 +402,7 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
   return NavStatus::Complete;
 }
 
-NavStatus NavMesh::FindPath(const glm::vec3& start, const glm::vec3& end, std::span<glm::vec3> corners,
-                            int& count) {
+NavStatus NavMesh::FindPath(const glm::vec3& start, const glm::vec3& end, std::span<glm::vec3> corners, int& count) {
   count = 0;
   Impl& m = *impl_;
   if (!m.mesh || !Finite(start)) return NavStatus::Failed;
@@ -412,8 +413,7 @@ NavStatus NavMesh::FindPath(const glm::vec3& start, const glm::vec3& end, std::s
   return FindPath(from, end, corners, count);
 }
 
-NavStatus NavMesh::FindPath(const NavPoint& start, const glm::vec3& end, std::span<glm::vec3> corners,
-                            int& count) {
+NavStatus NavMesh::FindPath(const NavPoint& start, const glm::vec3& end, std::span<glm::vec3> corners, int& count) {
   count = 0;
   Impl& m = *impl_;
   if (!m.mesh || !Finite(start.position) || !Finite(end)) return NavStatus::Failed;
@@ -477,8 +477,8 @@ bool NavMesh::MoveAlongSurface(NavPoint& at, const glm::vec3& target) {
   glm::vec3 result;
   dtPolyRef visited[kMaxMoveVisited];
   int nvisited = 0;
-  if (dtStatusFailed(m.query->moveAlongSurface(ref, &at.position.x, &target.x, &m.filter, &result.x, visited,
-                                               &nvisited, kMaxMoveVisited)) ||
+  if (dtStatusFailed(m.query->moveAlongSurface(ref, &at.position.x, &target.x, &m.filter, &result.x, visited, &nvisited,
+                                               kMaxMoveVisited)) ||
       nvisited == 0)
     return false;
   const dtPolyRef now = visited[nvisited - 1];

@@ -19,13 +19,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 namespace hp {
 
@@ -46,22 +45,22 @@ struct NavBox {
 // in about 2 ms; 0.05 would cost four times the cells and miss the bake budget. Height cells of
 // 0.01 cost the bake nothing and keep the mesh within a centimetre of the tops.
 struct NavMeshSettings {
-  float agentRadius = 0.2f;   // how far the agent's centre stays from drops and obstacles
-  float agentHeight = 1.6f;   // clear space needed above a walkable surface
-  float maxClimb = 0.3f;      // the highest step walked up or down
-  float maxSlope = 45.f;      // degrees
-  float cellSize = 0.1f;      // horizontal size of a bake cell
-  float cellHeight = 0.01f;   // vertical size of a bake cell
+  float agentRadius = 0.2f;  // how far the agent's centre stays from drops and obstacles
+  float agentHeight = 1.6f;  // clear space needed above a walkable surface
+  float maxClimb = 0.3f;     // the highest step walked up or down
+  float maxSlope = 45.f;     // degrees
+  float cellSize = 0.1f;     // horizontal size of a bake cell
+  float cellHeight = 0.01f;  // vertical size of a bake cell
 };
 
 // What a bake or query came to. Callers must look at it: Partial is a normal answer, not an error.
 // The details combine as Detour's do: a path cut short by the corner buffer on its way towards a
 // point it cannot reach is Truncated and Partial at once. Test a detail with HasNavDetail.
 enum class NavStatus : std::uint8_t {
-  Complete = 0,           // the query reached its end; a bake produced a mesh (possibly an empty one)
-  Partial = 1u << 0,      // the end is off the mesh or cannot be reached: the path goes as close as it can
-  Truncated = 1u << 1,    // the corner buffer filled up before the end; the path is good as far as it goes
-  Failed = 1u << 2,       // no answer: empty mesh, start off the mesh, bad input or a failed bake; alone
+  Complete = 0,         // the query reached its end; a bake produced a mesh (possibly an empty one)
+  Partial = 1u << 0,    // the end is off the mesh or cannot be reached: the path goes as close as it can
+  Truncated = 1u << 1,  // the corner buffer filled up before the end; the path is good as far as it goes
+  Failed = 1u << 2,     // no answer: empty mesh, start off the mesh, bad input or a failed bake; alone
   TruncatedPartial = Partial | Truncated,
 };
 constexpr NavStatus operator|(NavStatus a, NavStatus b) {

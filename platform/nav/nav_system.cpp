@@ -62,8 +62,7 @@ NavMesh& NavSystem::mesh() {
   return mesh_;
 }
 
-NavStatus NavSystem::FindPath(const glm::vec3& start, const glm::vec3& end, std::span<glm::vec3> corners,
-                              int& count) {
+NavStatus NavSystem::FindPath(const glm::vec3& start, const glm::vec3& end, std::span<glm::vec3> corners, int& count) {
   return mesh().FindPath(start, end, corners, count);
 }
 

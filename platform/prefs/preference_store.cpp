@@ -256,8 +256,9 @@ bool SqlitePreferenceStore::Db::LoadRows(std::map<std::string, PrefValue>* value
   return true;
 }
 
-std::unique_ptr<SqlitePreferenceStore::Db> SqlitePreferenceStore::Db::Open(
-    const std::filesystem::path& file, std::map<std::string, PrefValue>* values, OpenFailure* failure) {
+std::unique_ptr<SqlitePreferenceStore::Db> SqlitePreferenceStore::Db::Open(const std::filesystem::path& file,
+                                                                           std::map<std::string, PrefValue>* values,
+                                                                           OpenFailure* failure) {
   auto db = std::make_unique<Db>();
   int rc = sqlite3_open_v2(file.c_str(), &db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
@@ -294,8 +295,7 @@ std::unique_ptr<SqlitePreferenceStore::Db> SqlitePreferenceStore::Db::Open(
   // Kept for the life of the store: a commit every frame should not parse SQL every frame.
   constexpr unsigned kKeep = SQLITE_PREPARE_PERSISTENT;
   if (!db->Prepare("BEGIN IMMEDIATE", &db->begin, failure, kKeep) ||
-      !db->Prepare("COMMIT", &db->commit, failure, kKeep) ||
-      !db->Prepare("ROLLBACK", &db->rollback, failure, kKeep) ||
+      !db->Prepare("COMMIT", &db->commit, failure, kKeep) || !db->Prepare("ROLLBACK", &db->rollback, failure, kKeep) ||
       !db->Prepare(kUpsertInt, &db->upsertInt, failure, kKeep) ||
       !db->Prepare(kUpsertText, &db->upsertText, failure, kKeep))
     return nullptr;
@@ -314,7 +314,8 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::fi
 
   // A link planted in the data folder would have the game write wherever it points.
   if (std::string link; DatabaseHasSymlink(file, &link)) {
-    Log::Error("Preferences: " + link + " is a symbolic link; refusing to use it, progress of this run stays in memory");
+    Log::Error("Preferences: " + link +
+               " is a symbolic link; refusing to use it, progress of this run stays in memory");
     return nullptr;
   }
   // A log whose database has gone (moved aside by a run that was killed half way) would be
@@ -323,17 +324,20 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::fi
     std::string moveError;
     const std::filesystem::path moved = MoveDatabaseAside(file, &moveError);
     if (moved.empty()) {
-      Log::Error("Preferences: side files of " + file.string() + " lie without it and could not be moved: " + moveError);
+      Log::Error("Preferences: side files of " + file.string() +
+                 " lie without it and could not be moved: " + moveError);
       return nullptr;
     }
-    Log::Warning("Preferences: side files of " + file.string() + " lay without it; moved them beside " + moved.string());
+    Log::Warning("Preferences: side files of " + file.string() + " lay without it; moved them beside " +
+                 moved.string());
   }
 
   OpenFailure failure;
   store->db_ = Db::Open(file, &store->values_, &failure);
   if (store->db_) {
     if (store->db_->readOnly)
-      Log::Error("Preferences: " + file.string() + " is read-only; its progress is read, but this run's changes are kept in memory only");
+      Log::Error("Preferences: " + file.string() +
+                 " is read-only; its progress is read, but this run's changes are kept in memory only");
     return store;
   }
 
@@ -385,8 +389,10 @@ int SqlitePreferenceStore::Db::Write(const std::map<std::string, PrefValue>& cha
       rc = sqlite3_bind_text64(stmt, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     if (rc == SQLITE_OK) rc = sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc == SQLITE_OK) rc = Step(stmt);
-    else sqlite3_clear_bindings(stmt);
+    if (rc == SQLITE_OK)
+      rc = Step(stmt);
+    else
+      sqlite3_clear_bindings(stmt);
     if (rc != SQLITE_DONE) break;
   }
   if (rc == SQLITE_DONE) rc = Step(commit);

@@ -18,8 +18,8 @@ class PreferenceStore {
  public:
   virtual ~PreferenceStore() = default;
 
-  int GetInt(const std::string& key) const;                 // absent: 0
-  std::string GetString(const std::string& key) const;      // absent: ""
+  int GetInt(const std::string& key) const;             // absent: 0
+  std::string GetString(const std::string& key) const;  // absent: ""
   bool HasKey(const std::string& key) const;
   void SetInt(const std::string& key, int value);
   void SetString(const std::string& key, const std::string& value);

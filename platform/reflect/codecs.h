@@ -4,14 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/handle.h"
 
@@ -230,8 +229,7 @@ struct Codec<Ref<T>> {
 
 // Plain records with their own Describe.
 template <class T>
-  requires(Describable<T> && !std::is_base_of_v<Component, T>)
-struct Codec<T> {
+requires(Describable<T> && !std::is_base_of_v<Component, T>) struct Codec<T> {
   static const char* Name() { return "record"; }
   static void Decode(const Json& j, T& v, DecodeContext& ctx) {
     if (!j.is_object()) return ctx.Error("expected an object of fields, found " + j.dump());
@@ -243,7 +241,7 @@ struct Codec<T> {
 // Shared data assets, named in scene files ("asset": "StoryCarousel"); one instance per name for
 // the whole run, whichever scene names it.
 template <class T>
-  requires requires { T::kAssetKind; }
+requires requires { T::kAssetKind; }
 struct Codec<std::shared_ptr<T>> {
   static const char* Name() { return "asset"; }
   static void Decode(const Json& j, std::shared_ptr<T>& v, DecodeContext& ctx);
@@ -256,7 +254,7 @@ struct Codec<std::shared_ptr<T>> {
 
 namespace hp {
 template <class T>
-  requires requires { T::kAssetKind; }
+requires requires { T::kAssetKind; }
 void Codec<std::shared_ptr<T>>::Decode(const Json& j, std::shared_ptr<T>& v, DecodeContext& ctx) {
   if (j.is_null()) {
     v = nullptr;

@@ -37,11 +37,16 @@ DecodeContext DecodeContext::Sub(const std::string& part) const {
 
 const char* ArgKindName(ArgKind kind) {
   switch (kind) {
-    case ArgKind::None: return "no argument";
-    case ArgKind::Bool: return "a bool";
-    case ArgKind::Int: return "an int";
-    case ArgKind::Float: return "a number";
-    case ArgKind::String: return "a string";
+    case ArgKind::None:
+      return "no argument";
+    case ArgKind::Bool:
+      return "a bool";
+    case ArgKind::Int:
+      return "an int";
+    case ArgKind::Float:
+      return "a number";
+    case ArgKind::String:
+      return "a string";
   }
   return "?";
 }
@@ -69,7 +74,8 @@ const StaticFieldInfo* TypeInfo::Static(const std::string& n) const {
   return nullptr;
 }
 
-void TypeInfo::DecodeObject(void* self, const Json& obj, DecodeContext& ctx, const std::vector<std::string>& skip) const {
+void TypeInfo::DecodeObject(void* self, const Json& obj, DecodeContext& ctx,
+                            const std::vector<std::string>& skip) const {
   for (auto it = obj.begin(); it != obj.end(); ++it) {
     if (std::find(skip.begin(), skip.end(), it.key()) != skip.end()) continue;
     const FieldInfo* f = Field(it.key());

@@ -5,11 +5,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/routine.h"
 
@@ -82,7 +81,7 @@ struct TypeInfo {
   bool isComponent = false;
   bool isBehaviour = false;
   std::function<std::unique_ptr<Component>()> create;
-  std::function<void*(Component*)> fromComponent;  // the object as its own class
+  std::function<void*(Component*)> fromComponent;    // the object as its own class
   std::function<bool(const Component*)> isInstance;  // this class or one derived from it
   std::vector<FieldInfo> fields;
   std::vector<OperationInfo> operations;
@@ -100,8 +99,7 @@ struct TypeInfo {
   const StaticFieldInfo* Static(const std::string& n) const;
   // Reads a JSON object of fields into `self`; unknown fields are reported, absent ones keep
   // their defaults. `skip` names keys that the caller handles itself.
-  void DecodeObject(void* self, const Json& obj, DecodeContext& ctx,
-                    const std::vector<std::string>& skip = {}) const;
+  void DecodeObject(void* self, const Json& obj, DecodeContext& ctx, const std::vector<std::string>& skip = {}) const;
   Json EncodeObject(const void* self) const;
 };
 
@@ -110,7 +108,9 @@ template <class T, class Enable = void>
 struct Codec;
 
 template <class T>
-concept Describable = requires(T* t) { T::Describe; };
+concept Describable = requires(T* t) {
+  T::Describe;
+};
 
 template <class T>
 class ClassInfo;
@@ -156,7 +156,11 @@ class ClassInfo {
       Codec<V>::Decode(j, static_cast<T*>(self)->*member, ctx);
     };
     f.encode = [member](const void* self) { return Codec<V>::Encode(static_cast<const T*>(self)->*member); };
-    if constexpr (requires { typename V::value_type; V{}.resize(1); } && !std::is_same_v<V, std::string>) {
+    if constexpr (requires {
+                    typename V::value_type;
+                    V{}.resize(1);
+                  } &&
+                  !std::is_same_v<V, std::string>) {
       using E = typename V::value_type;
       f.decodeElement = [member](void* self, std::size_t index, const Json& j, DecodeContext& ctx) {
         V& list = static_cast<T*>(self)->*member;
@@ -181,19 +185,23 @@ class ClassInfo {
     return *this;
   }
   ClassInfo& Operation(const char* name, void (T::*fn)(bool)) {
-    info_.operations.push_back({name, ArgKind::Bool, [fn](void* s, const Json& a) { (static_cast<T*>(s)->*fn)(a.get<bool>()); }});
+    info_.operations.push_back(
+        {name, ArgKind::Bool, [fn](void* s, const Json& a) { (static_cast<T*>(s)->*fn)(a.get<bool>()); }});
     return *this;
   }
   ClassInfo& Operation(const char* name, void (T::*fn)(int)) {
-    info_.operations.push_back({name, ArgKind::Int, [fn](void* s, const Json& a) { (static_cast<T*>(s)->*fn)(a.get<int>()); }});
+    info_.operations.push_back(
+        {name, ArgKind::Int, [fn](void* s, const Json& a) { (static_cast<T*>(s)->*fn)(a.get<int>()); }});
     return *this;
   }
   ClassInfo& Operation(const char* name, void (T::*fn)(float)) {
-    info_.operations.push_back({name, ArgKind::Float, [fn](void* s, const Json& a) { (static_cast<T*>(s)->*fn)(a.get<float>()); }});
+    info_.operations.push_back(
+        {name, ArgKind::Float, [fn](void* s, const Json& a) { (static_cast<T*>(s)->*fn)(a.get<float>()); }});
     return *this;
   }
   ClassInfo& Operation(const char* name, void (T::*fn)(const std::string&)) {
-    info_.operations.push_back({name, ArgKind::String, [fn](void* s, const Json& a) { (static_cast<T*>(s)->*fn)(a.get<std::string>()); }});
+    info_.operations.push_back(
+        {name, ArgKind::String, [fn](void* s, const Json& a) { (static_cast<T*>(s)->*fn)(a.get<std::string>()); }});
     return *this;
   }
   // A deferred routine called from scene data runs as a routine of the behaviour it belongs to.
@@ -207,9 +215,9 @@ class ClassInfo {
   }
   // Operations that return a value are called for their effect; the value is dropped.
   template <class R>
-    requires(!std::is_void_v<R> && !std::is_same_v<R, Routine>)
-  ClassInfo& Operation(const char* name, R (T::*fn)()) {
-    info_.operations.push_back({name, ArgKind::None, [fn](void* s, const Json&) { (void)(static_cast<T*>(s)->*fn)(); }});
+  requires(!std::is_void_v<R> && !std::is_same_v<R, Routine>) ClassInfo& Operation(const char* name, R (T::*fn)()) {
+    info_.operations.push_back(
+        {name, ArgKind::None, [fn](void* s, const Json&) { (void)(static_cast<T*>(s)->*fn)(); }});
     return *this;
   }
 
@@ -222,8 +230,7 @@ class ClassInfo {
 
   // Takes over the fields and operations of a described base class.
   template <class B>
-    requires std::is_base_of_v<B, T>
-  ClassInfo& Base() {
+  requires std::is_base_of_v<B, T> ClassInfo& Base() {
     const TypeInfo& base = TypeRegistry::Get<B>();
     auto up = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
     auto cup = [](const void* p) -> const void* { return static_cast<const B*>(static_cast<const T*>(p)); };
@@ -233,7 +240,9 @@ class ClassInfo {
       f.decode = [d = bf.decode, up](void* s, const Json& j, DecodeContext& c) { d(up(s), j, c); };
       f.encode = [e = bf.encode, cup](const void* s) { return e(cup(s)); };
       if (bf.decodeElement) {
-        f.decodeElement = [d = bf.decodeElement, up](void* s, std::size_t i, const Json& j, DecodeContext& c) { d(up(s), i, j, c); };
+        f.decodeElement = [d = bf.decodeElement, up](void* s, std::size_t i, const Json& j, DecodeContext& c) {
+          d(up(s), i, j, c);
+        };
         f.size = [d = bf.size, cup](const void* s) { return d(cup(s)); };
         f.resize = [d = bf.resize, up](void* s, std::size_t n) { d(up(s), n); };
       }
@@ -242,8 +251,7 @@ class ClassInfo {
     for (const OperationInfo& bo : base.operations)
       info_.operations.push_back({bo.name, bo.arg, [c = bo.call, up](void* s, const Json& a) { c(up(s), a); }});
     for (const StaticFieldInfo& st : base.statics) info_.statics.push_back(st);
-    for (const auto& check : base.checks)
-      info_.checks.push_back([check, cup](const void* s) { return check(cup(s)); });
+    for (const auto& check : base.checks) info_.checks.push_back([check, cup](const void* s) { return check(cup(s)); });
     return *this;
   }
 
@@ -259,7 +267,6 @@ class ClassInfo {
   TypeInfo& info_;
 };
 
-
 template <class T>
 bool TypeRegistry::Register(const char* name) {
   static_assert(std::is_base_of_v<Component, T>, "register components; records are described in place");
@@ -271,21 +278,21 @@ bool TypeRegistry::Register(const char* name) {
   info->fromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
   info->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
   info->describe = [](TypeInfo& stored) {
-  if constexpr (std::is_base_of_v<Behaviour, T>) {
-    // Every behaviour can be switched on and off from scene data.
-    FieldInfo enabled;
-    enabled.name = "enabled";
-    enabled.typeName = "bool";
-    enabled.decode = [](void* self, const Json& j, DecodeContext& ctx) {
-      bool on = true;
-      Codec<bool>::Decode(j, on, ctx);
-      static_cast<T*>(self)->SetEnabled(on);
-    };
-    enabled.encode = [](const void* self) { return Json(static_cast<const T*>(self)->enabled()); };
-    stored.fields.push_back(std::move(enabled));
-  }
-  ClassInfo<T> c(stored);
-  if constexpr (Describable<T>) T::Describe(c);
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+      // Every behaviour can be switched on and off from scene data.
+      FieldInfo enabled;
+      enabled.name = "enabled";
+      enabled.typeName = "bool";
+      enabled.decode = [](void* self, const Json& j, DecodeContext& ctx) {
+        bool on = true;
+        Codec<bool>::Decode(j, on, ctx);
+        static_cast<T*>(self)->SetEnabled(on);
+      };
+      enabled.encode = [](const void* self) { return Json(static_cast<const T*>(self)->enabled()); };
+      stored.fields.push_back(std::move(enabled));
+    }
+    ClassInfo<T> c(stored);
+    if constexpr (Describable<T>) T::Describe(c);
   };
   Slot<T>() = &Add(std::move(info));
   return true;
@@ -314,6 +321,4 @@ const TypeInfo& TypeRegistry::Record(const char* name) {
 }  // namespace hp
 
 // Registers a component class under its own name; put it in the class's source file.
-#define HP_COMPONENT(T) \
-  static const bool hp_registered_##T = ::hp::TypeRegistry::Register<T>(#T)
-
+#define HP_COMPONENT(T) static const bool hp_registered_##T = ::hp::TypeRegistry::Register<T>(#T)

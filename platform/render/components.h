@@ -1,5 +1,6 @@
 // Render-side components as data: materials and renderers, the camera's fog image effect,
-// lights (the camera itself is in platform/view/camera.h). The GL backend draws them; headless runs only keep their values.
+// lights (the camera itself is in platform/view/camera.h). The GL backend draws them; headless runs only keep their
+// values.
 #pragma once
 #include <glm/glm.hpp>
 #include <map>

@@ -3,10 +3,9 @@
 // bumps its version when its pixels change so that the renderer re-uploads it.
 #pragma once
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace hp {
 
@@ -17,11 +16,11 @@ struct UiImage {
 };
 
 struct UiQuad {
-  glm::vec4 rect{0.f};                  // x, y, width, height in pixels
-  glm::vec4 uv{0.f, 0.f, 1.f, 1.f};     // u0, v0, u1, v1 in the image (v0 = top row)
-  glm::vec4 color{1.f};                 // multiplies the image (or is the colour when there is none)
-  std::shared_ptr<const UiImage> image; // null: a flat colour
-  glm::vec4 clip{0.f, 0.f, -1.f, -1.f}; // scissor rectangle in pixels; width < 0: none
+  glm::vec4 rect{0.f};                   // x, y, width, height in pixels
+  glm::vec4 uv{0.f, 0.f, 1.f, 1.f};      // u0, v0, u1, v1 in the image (v0 = top row)
+  glm::vec4 color{1.f};                  // multiplies the image (or is the colour when there is none)
+  std::shared_ptr<const UiImage> image;  // null: a flat colour
+  glm::vec4 clip{0.f, 0.f, -1.f, -1.f};  // scissor rectangle in pixels; width < 0: none
 };
 
 struct UiDrawList {

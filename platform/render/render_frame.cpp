@@ -107,7 +107,8 @@ RenderFrame CollectRenderFrame(const World& world, const MaterialLibrary& lib, i
     f.hasCamera = true;
     f.view = cam->ViewMatrix();
     float aspect = static_cast<float>(f.width) / static_cast<float>(f.height);
-    f.projection = glm::perspectiveLH_NO(glm::radians(cam->FieldOfViewFor(aspect)), aspect, cam->nearClip, cam->farClip);
+    f.projection =
+        glm::perspectiveLH_NO(glm::radians(cam->FieldOfViewFor(aspect)), aspect, cam->nearClip, cam->farClip);
     f.cameraPosition = cam->transform().position();
     target = f.cameraPosition + cam->transform().forward() * 12.f;
     glm::vec3 bg = glm::vec3(cam->background);

@@ -11,15 +11,19 @@ namespace {
 
 bool ArgMatches(ArgKind kind, const Json& arg) {
   switch (kind) {
-    case ArgKind::None: return arg.is_null();
-    case ArgKind::Bool: return arg.is_boolean();
+    case ArgKind::None:
+      return arg.is_null();
+    case ArgKind::Bool:
+      return arg.is_boolean();
     // In range too: the call converts the value, and out of range that is no number at all.
     case ArgKind::Int:
-      return arg.is_number_integer() && (arg.is_number_unsigned() ? arg.get<std::uint64_t>() <= INT_MAX
-                                                                  : arg.get<std::int64_t>() >= INT_MIN &&
-                                                                        arg.get<std::int64_t>() <= INT_MAX);
-    case ArgKind::Float: return arg.is_number() && FitsFloat(arg);
-    case ArgKind::String: return arg.is_string();
+      return arg.is_number_integer() &&
+             (arg.is_number_unsigned() ? arg.get<std::uint64_t>() <= INT_MAX
+                                       : arg.get<std::int64_t>() >= INT_MIN && arg.get<std::int64_t>() <= INT_MAX);
+    case ArgKind::Float:
+      return arg.is_number() && FitsFloat(arg);
+    case ArgKind::String:
+      return arg.is_string();
   }
   return false;
 }
@@ -46,7 +50,8 @@ bool CallObjectOperation(GameObject& target, const std::string& operation, const
 constexpr const char* kSetEnabled = "SetEnabled";
 
 // Checks an entry without calling it: "" when fine, else what is wrong.
-std::string CheckEntry(GameObject& target, const std::string& component, const std::string& operation, const Json& arg) {
+std::string CheckEntry(GameObject& target, const std::string& component, const std::string& operation,
+                       const Json& arg) {
   if (component == "GameObject" || component.empty()) {
     if (operation == "SetActive") return arg.is_boolean() ? "" : "GameObject.SetActive takes a bool";
     if (operation == "Destroy") return arg.is_null() ? "" : "GameObject.Destroy takes no argument";
@@ -139,7 +144,8 @@ void Codec<CallbackList>::Decode(const Json& j, CallbackList& v, DecodeContext& 
 Json Codec<CallbackList>::Encode(const CallbackList& v) {
   Json out = Json::array();
   for (auto& e : v.entries) {
-    Json j = {{"target", Codec<Ref<GameObject>>::Encode(e.target)}, {"component", e.component}, {"operation", e.operation}};
+    Json j = {
+        {"target", Codec<Ref<GameObject>>::Encode(e.target)}, {"component", e.component}, {"operation", e.operation}};
     if (!e.arg.is_null()) j["arg"] = e.arg;
     out.push_back(j);
   }

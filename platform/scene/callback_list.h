@@ -16,7 +16,7 @@ struct CallbackEntry {
   Ref<GameObject> target;
   std::string component;  // class name; "GameObject" for the object's own operations
   std::string operation;
-  Json arg;               // null when the operation takes none
+  Json arg;  // null when the operation takes none
 };
 
 class CallbackList {
@@ -32,8 +32,7 @@ class CallbackList {
 
 // Calls one operation by name on an object: the component of class `component` on `target`, or
 // the object itself for "GameObject". False (and a logged warning) when it cannot.
-bool CallOperation(GameObject& target, const std::string& component, const std::string& operation,
-                   const Json& arg);
+bool CallOperation(GameObject& target, const std::string& component, const std::string& operation, const Json& arg);
 
 template <>
 struct Codec<CallbackList> {

@@ -57,7 +57,8 @@ GameObject* Instantiate(const GameObject& original, const glm::vec3& position, c
       const TypeInfo& type = c->type();
       Component* copy = to->AddComponent(type);
       ctx.object = to->Path();
-      type.DecodeObject(type.fromComponent(copy), type.EncodeObject(type.fromComponent(const_cast<Component*>(c.get()))), ctx);
+      type.DecodeObject(type.fromComponent(copy),
+                        type.EncodeObject(type.fromComponent(const_cast<Component*>(c.get()))), ctx);
       if (auto* b = dynamic_cast<Behaviour*>(copy))
         if (auto* ob = dynamic_cast<const Behaviour*>(c.get())) b->SetEnabled(ob->enabled());
     }

@@ -3,10 +3,9 @@
 #include "platform/scene/object.h"
 
 #include <algorithm>
-#include <stdexcept>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
+#include <stdexcept>
 
 #include "platform/core/log.h"
 #include "platform/scene/world.h"

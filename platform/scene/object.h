@@ -2,12 +2,11 @@
 // (the base of every game class) with the hooks the engine calls.
 #pragma once
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
@@ -105,9 +104,9 @@ class Behaviour : public Component {
   friend class GameObject;
   friend class World;
   bool enabled_ = true;
-  bool created_ = false;   // OnCreate has run
-  bool live_ = false;      // OnEnable has run and OnDisable has not since
-  bool started_ = false;   // Start has run
+  bool created_ = false;  // OnCreate has run
+  bool live_ = false;     // OnEnable has run and OnDisable has not since
+  bool started_ = false;  // Start has run
   bool queuedStart_ = false;
 };
 

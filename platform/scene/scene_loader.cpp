@@ -63,8 +63,8 @@ std::string DescribedName(const Json& obj) {
   return "?";
 }
 
-const std::set<std::string> kObjectKeys = {"name", "tag", "active", "position", "rotation", "scale",
-                                           "components", "children", "prefab"};
+const std::set<std::string> kObjectKeys = {"name",  "tag",        "active",   "position", "rotation",
+                                           "scale", "components", "children", "prefab"};
 
 // Every file an object tree pulls in by "prefab".
 void CollectPrefabs(const Json& obj, std::vector<std::string>& out) {
@@ -151,7 +151,8 @@ namespace {
 
 class Builder {
  public:
-  Builder(World& world, const ParsedScene& parsed) : parsed_(parsed), scene_(std::make_unique<Scene>(world, parsed.name)) {
+  Builder(World& world, const ParsedScene& parsed)
+      : parsed_(parsed), scene_(std::make_unique<Scene>(world, parsed.name)) {
     issues_ = parsed.issues;
   }
 
@@ -209,7 +210,8 @@ class Builder {
       auto it = parsed_.files.find(file);
       if (it == parsed_.files.end()) {
         // Reading it failed; that has been reported already (or is reported here if not).
-        if (std::none_of(issues_.begin(), issues_.end(), [&](auto& i) { return i.message.find(file) != std::string::npos || i.file == file; }))
+        if (std::none_of(issues_.begin(), issues_.end(),
+                         [&](auto& i) { return i.message.find(file) != std::string::npos || i.file == file; }))
           ctx.Sub("prefab").Error("no prefab file " + file);
         return nullptr;
       }
@@ -352,7 +354,8 @@ class Builder {
         continue;
       }
       for (auto k = ld.begin(); k != ld.end(); ++k)
-        if (k.key() != "level" && k.key() != "root" && k.key() != "slots") ctx.Error("unknown level key \"" + k.key() + "\"");
+        if (k.key() != "level" && k.key() != "root" && k.key() != "slots")
+          ctx.Error("unknown level key \"" + k.key() + "\"");
       if (!ld.contains("level") || ld["level"] != level)
         ctx.Sub("level").Error("the file must say \"level\": " + std::to_string(level));
       GameObject* root = BuildObject(ld["root"], nullptr, ctx, true);
@@ -362,7 +365,8 @@ class Builder {
           ctx.Sub("slots").Error("expected an object of \"Class.field\": value");
           continue;
         }
-        for (auto s = ld["slots"].begin(); s != ld["slots"].end(); ++s) slots.push_back({s.key(), &s.value(), file, root, level});
+        for (auto s = ld["slots"].begin(); s != ld["slots"].end(); ++s)
+          slots.push_back({s.key(), &s.value(), file, root, level});
       }
     }
     ApplySlots(slots);

@@ -110,7 +110,8 @@ void Scheduler::RunDue(double now, std::uint64_t frame) {
   std::vector<Call*> due;
   for (auto& c : calls_)
     if (!c->cancelled && c->due <= now) due.push_back(c.get());
-  std::stable_sort(due.begin(), due.end(), [](Call* a, Call* b) { return a->due != b->due ? a->due < b->due : a->seq < b->seq; });
+  std::stable_sort(due.begin(), due.end(),
+                   [](Call* a, Call* b) { return a->due != b->due ? a->due < b->due : a->seq < b->seq; });
   for (Call* c : due) {
     if (c->cancelled) continue;
     if (!c->owner) {

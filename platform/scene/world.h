@@ -92,7 +92,7 @@ class World {
 
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
-  std::vector<Behaviour*> behaviours_;    // creation order; compacted at the end of the frame
+  std::vector<Behaviour*> behaviours_;  // creation order; compacted at the end of the frame
   std::vector<Behaviour*> pendingStart_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponents_;

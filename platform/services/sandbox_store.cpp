@@ -162,14 +162,16 @@ class SandboxLedger {
   int OpenFile(const std::filesystem::path& file, std::optional<std::uint64_t> seed, std::string* why) {
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     auto failed = [&](int code, const std::string& text) {
       *why = text;
       if (db_) sqlite3_close(db_);
       db_ = nullptr;
       return code == SQLITE_OK ? SQLITE_ERROR : code;
     };
-    if (rc != SQLITE_OK) return failed(rc, "cannot open " + file.string() + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    if (rc != SQLITE_OK)
+      return failed(rc, "cannot open " + file.string() + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
     sqlite3_busy_timeout(db_, 100);
     std::string check;
     rc = QuickCheck(&check);
@@ -192,7 +194,8 @@ class SandboxLedger {
       char text[17];
       std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(mix()));
       storeId_ = std::string(text, 8);
-      if (!SetMeta("store_id", storeId_)) return failed(sqlite3_extended_errcode(db_), file.string() + ": " + sqlite3_errmsg(db_));
+      if (!SetMeta("store_id", storeId_))
+        return failed(sqlite3_extended_errcode(db_), file.string() + ": " + sqlite3_errmsg(db_));
     }
     return SQLITE_OK;
   }
@@ -215,12 +218,14 @@ class SandboxLedger {
     std::uint64_t n = 0;
     std::error_code ec;
     const std::string prefix = file.filename().string() + ".corrupt-";
-    for (const auto& e : std::filesystem::directory_iterator(file.parent_path().empty() ? "." : file.parent_path(), ec)) {
+    for (const auto& e :
+         std::filesystem::directory_iterator(file.parent_path().empty() ? "." : file.parent_path(), ec)) {
       const std::string name = e.path().filename().string();
       if (name.rfind(prefix, 0) != 0) continue;
       bool side = false;
       for (const char* suffix : kDatabaseSideSuffixes)
-        side |= name.size() > std::string(suffix).size() && name.compare(name.size() - std::string(suffix).size(), std::string::npos, suffix) == 0;
+        side |= name.size() > std::string(suffix).size() &&
+                name.compare(name.size() - std::string(suffix).size(), std::string::npos, suffix) == 0;
       if (!side) ++n;
     }
     return n;
@@ -231,12 +236,13 @@ class SandboxLedger {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) == SQLITE_OK) {
       sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT seq, product_id FROM purchases ORDER BY seq", -1, &stmt, nullptr) == SQLITE_OK) {
+      if (sqlite3_prepare_v2(db, "SELECT seq, product_id FROM purchases ORDER BY seq", -1, &stmt, nullptr) ==
+          SQLITE_OK) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
           const unsigned char* product = sqlite3_column_text(stmt, 1);
-          Log::Error("Store: the damaged ledger held unfinished purchase " + std::to_string(sqlite3_column_int64(stmt, 0)) +
-                     " of \"" + (product ? reinterpret_cast<const char*>(product) : "?") +
-                     "\"; it is not delivered again");
+          Log::Error("Store: the damaged ledger held unfinished purchase " +
+                     std::to_string(sqlite3_column_int64(stmt, 0)) + " of \"" +
+                     (product ? reinterpret_cast<const char*>(product) : "?") + "\"; it is not delivered again");
         }
       }
       sqlite3_finalize(stmt);

@@ -215,7 +215,8 @@ const UiDrawList& UiModule::drawList() {
 void UiModule::DrawWorldLabels(UiDrawList& out) {
   Camera* cam = Camera::main();
   if (!cam || !cam->isActiveAndEnabled()) return;
-  const float pixels = std::min(static_cast<float>(Screen::width()) / 1080.f, static_cast<float>(Screen::height()) / 1920.f);
+  const float pixels =
+      std::min(static_cast<float>(Screen::width()) / 1080.f, static_cast<float>(Screen::height()) / 1920.f);
   for (Component* c : engine_.Part<World>().FindComponents(TypeRegistry::Get<Text>(), false)) {
     auto* text = static_cast<Text*>(c);
     if (!text->enabled()) continue;
@@ -225,7 +226,8 @@ void UiModule::DrawWorldLabels(UiDrawList& out) {
     for (GameObject* p = &g; p && !underCanvas; p = p->parent()) underCanvas = p->GetComponent<Canvas>() != nullptr;
     if (underCanvas) continue;  // on a canvas that is switched off
     const glm::mat4 m = g.transform().WorldMatrix();
-    const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    const float scale =
+        std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
     const glm::vec3 at = cam->WorldToScreenPoint(g.transform().position());
     if (at.z <= cam->nearClip || scale * pixels * text->fontSize < 1.f) continue;
     const float width = static_cast<float>(Screen::width()) * 2.f, height = text->fontSize * pixels * scale * 2.f;

@@ -2,7 +2,6 @@
 #include "platform/view/camera.h"
 
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/runtime.h"

@@ -1,11 +1,12 @@
 // Tweens: reaching the end on time, easing, delay, loops, relative values, restart, pause, time
 // scale and inactive objects, completion callbacks, the value kinds, and tweens from scene files.
+#include "platform/anim/tweens.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
-#include "platform/anim/tweens.h"
 #include "platform/core/time.h"
 #include "platform/render/components.h"
 #include "platform/ui/text.h"
@@ -243,9 +244,9 @@ TEST(TweenEasing, CurvesAtTheEndsAndPartWay) {
     float atQuarter, atHalf;
   };
   const Row rows[] = {
-      {"Linear", 0.25f, 0.5f},        {"InQuad", 0.0625f, 0.25f},       {"OutQuad", 0.4375f, 0.75f},
-      {"InOutQuad", 0.125f, 0.5f},    {"InCubic", 0.015625f, 0.125f},   {"OutCubic", 0.578125f, 0.875f},
-      {"InOutCubic", 0.0625f, 0.5f},  {"OutBack", 0.8174097f, 1.0876975f}, {"InOutSine", 0.1464466f, 0.5f},
+      {"Linear", 0.25f, 0.5f},       {"InQuad", 0.0625f, 0.25f},          {"OutQuad", 0.4375f, 0.75f},
+      {"InOutQuad", 0.125f, 0.5f},   {"InCubic", 0.015625f, 0.125f},      {"OutCubic", 0.578125f, 0.875f},
+      {"InOutCubic", 0.0625f, 0.5f}, {"OutBack", 0.8174097f, 1.0876975f}, {"InOutSine", 0.1464466f, 0.5f},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.ease);
@@ -289,9 +290,9 @@ TEST_F(TweenLoops, RestartAndYoyoLoops) {
     bool playing;
   };
   const Row rows[] = {
-      {3, "Restart", 1.25f, 0.25f, true},  {3, "Restart", 2.5f, 0.5f, true},  {3, "Restart", 3.f, 1.f, false},
-      {2, "Yoyo", 1.5f, 0.5f, true},       {2, "Yoyo", 2.f, 0.f, false},      {3, "Yoyo", 3.f, 1.f, false},
-      {-1, "Yoyo", 2.25f, 0.25f, true},    {-1, "Yoyo", 3.75f, 0.25f, true},  {-1, "Restart", 9.5f, 0.5f, true},
+      {3, "Restart", 1.25f, 0.25f, true}, {3, "Restart", 2.5f, 0.5f, true}, {3, "Restart", 3.f, 1.f, false},
+      {2, "Yoyo", 1.5f, 0.5f, true},      {2, "Yoyo", 2.f, 0.f, false},     {3, "Yoyo", 3.f, 1.f, false},
+      {-1, "Yoyo", 2.25f, 0.25f, true},   {-1, "Yoyo", 3.75f, 0.25f, true}, {-1, "Restart", 9.5f, 0.5f, true},
       {0, "Restart", 1.f, 1.f, false},  // no loop count still plays once
   };
   for (const Row& r : rows) {
@@ -445,8 +446,7 @@ TEST(TweenSceneLoading, ReadsTweensAndTheirCallbacksFromSceneFiles) {
   engine.Frame(59);
   EXPECT_NEAR(glm::distance(panel->transform().localPosition, glm::vec3(1, 1, 0)), 0.f, 1e-3f);
   engine.Frame(30);
-  EXPECT_NEAR(glm::distance(panel->transform().localPosition, glm::vec3(1, 0, 0)), 0.f, 1e-3f)
-      << "on its way back";
+  EXPECT_NEAR(glm::distance(panel->transform().localPosition, glm::vec3(1, 0, 0)), 0.f, 1e-3f) << "on its way back";
 }
 
 TEST(TweenSceneLoading, ReportsBadTweenFields) {

@@ -13,12 +13,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <sstream>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "tests/support/temp_dir.h"
 
@@ -76,7 +75,8 @@ std::string CrashCheckDatabase(const fs::path& file) {
   std::string result = "cannot open";
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
       result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     else
       result = sqlite3_errmsg(db);
@@ -184,7 +184,8 @@ TEST(CrashHarness, KillsAtRandomMomentsLoseNothingAndCreditEachPurchaseOnce) {
     std::vector<std::string> restartArgs = restart;
     restartArgs.insert(restartArgs.end(), {"--data-dir", data.string()});
     const CrashRun again = CrashStart(bin, restartArgs, restartOut, std::nullopt);
-    if (!again.finished || again.status != 0) fail(where + ": the next start exited with " + std::to_string(again.status));
+    if (!again.finished || again.status != 0)
+      fail(where + ": the next start exited with " + std::to_string(again.status));
     CrashApprovedIds(restartOut, approved);
     for (const auto& e : fs::directory_iterator(data))
       if (e.path().filename().string().find(".corrupt-") != std::string::npos)

@@ -87,16 +87,19 @@ TEST(LevelSource, MistakesAreRefusedWithTheEntryNamed) {
       {R"({"level": 8, "grid": ["ABCDEFGH"], "start": "A", "goal": "G"})", "at most 7 × 6"},
       {R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G", "goalFacing": "up"})", "facing \"up\""},
       {R"({"level": 8, "grid": ["AbG"], "start": "A", "goal": "G",
-           "characters": [{"name": "Bunny", "at": "b", "wants": "Carrot"}]})", "none of the five kinds"},
+           "characters": [{"name": "Bunny", "at": "b", "wants": "Carrot"}]})",
+       "none of the five kinds"},
       {R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G", "pickups": [{"kind": "Bone", "at": "x"}]})",
        "pickup Bone: \"x\" is not a mark"},
       {R"({"level": 8, "grid": ["ApG"], "start": "A", "goal": "G",
-           "pieces": [{"name": "P", "kind": "pillar", "at": "p", "from": -2}]})", "P: \"to\" is missing"},
+           "pieces": [{"name": "P", "kind": "pillar", "at": "p", "from": -2}]})",
+       "P: \"to\" is missing"},
       {R"({"level": 8, "grid": ["ApG"], "start": "A", "goal": "G",
            "pieces": [{"name": "P", "kind": "pillar", "at": "p", "from": -2, "to": 0, "ride": true}]})",
        "only a platform is ridden"},
       {R"({"level": 8, "grid": ["AmG"], "start": "A", "goal": "G",
-           "pieces": [{"name": "M", "kind": "mover", "at": "m", "from": -2, "to": -1}]})", "M: \"switch\" is missing"},
+           "pieces": [{"name": "M", "kind": "mover", "at": "m", "from": -2, "to": -1}]})",
+       "M: \"switch\" is missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

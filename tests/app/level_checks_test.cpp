@@ -22,7 +22,8 @@ std::string Validate(const std::string& children) {
   test::TempDir assets;
   for (const char* d : {"scenes", "prefabs", "levels", "sounds"}) fs::create_directories(assets / d);
   std::ofstream(assets / "scenes/Layout.json") << R"({"objects": [{"name": "Level 3", "position": [40, 0, 0],
-      "children": [)" << kLayoutBase << "," << children << "]}]}";
+      "children": [)" << kLayoutBase << "," << children
+                                               << "]}]}";
   std::ostringstream out;
   (void)RunValidate(assets.path(), out);
   return out.str();

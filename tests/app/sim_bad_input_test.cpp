@@ -119,7 +119,8 @@ TEST_F(SimBadInput, OutOfRangeFieldValuesAreRefused) {
 
 TEST_F(SimBadInput, DumpPrefsListsEveryKeyInOrder) {
   std::string script;
-  for (int i = 0; i < 2000; ++i) script += "prefs-set \"k" + std::to_string(100000 + i) + "\" " + std::to_string(i) + "\n";
+  for (int i = 0; i < 2000; ++i)
+    script += "prefs-set \"k" + std::to_string(100000 + i) + "\" " + std::to_string(i) + "\n";
   script += "dump prefs\n";
   ASSERT_EQ(Run(script), 0);
   const json& dump = lines.back();

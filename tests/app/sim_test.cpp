@@ -1,4 +1,6 @@
 // The sim's script language, its JSON-lines output and its exit status.
+#include "app/sim.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 #include <random>
 #include <sstream>
 
-#include "app/sim.h"
 #include "app/sim_script.h"
 #include "app/validate.h"
 #include "platform/core/time.h"
@@ -104,7 +105,8 @@ struct Sim : ::testing::Test {
       {"name": "Pole", "active": false, "position": [0, 0.1, -1.5], "components": [{"type": "BoxCollider", "size": [0.6, 0.9, 0.2]}]},
       {"name": "Wall", "active": false, "position": [0, 0, -2], "components": [{"type": "BoxCollider", "size": [8, 8, 0.2]}]},
       {"name": "Fingers", "components": [{"type": "FingerProbe"}]}]})");
-    Write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "SimProbe", "count": "many"}]}]})");
+    Write("scenes/Broken.json",
+          R"({"objects": [{"name": "X", "components": [{"type": "SimProbe", "count": "many"}]}]})");
   }
   void Write(const std::string& rel, const std::string& text) { std::ofstream(root / "assets" / rel) << text; }
 
@@ -232,8 +234,9 @@ TEST_F(Sim, BadScriptsExitTwoWithTheLineNumberBeforeAnythingRuns) {
 }
 
 TEST_F(Sim, StepsThatCannotRunStopTheRunWithExitTwo) {
-  const char* cases[] = {"call Nobody.Bump\n", "expect /Nowhere.count 1\n", "call SimProbe.Fly\n",
-                         "set SimProbe.count \"x\"\n", "press /Probe\n", "load \"Broken\"\n"};
+  const char* cases[] = {"call Nobody.Bump\n",  "expect /Nowhere.count 1\n",
+                         "call SimProbe.Fly\n", "set SimProbe.count \"x\"\n",
+                         "press /Probe\n",      "load \"Broken\"\n"};
   for (const char* script : cases) {
     SCOPED_TRACE(script);
     EXPECT_EQ(Run(std::string(script) + "call SimProbe.Bump\n"), 2);
@@ -249,7 +252,8 @@ TEST_F(Sim, ASceneThatFailsToLoadExitsTwoAndListsItsProblems) {
 }
 
 TEST_F(Sim, SceneChangesMadeByTheGameArePrinted) {
-  EXPECT_EQ(Run("call SimProbe.Leave\nframes 1\nexpect scene \"Second\"\nload \"First\"\nexpect SimProbe.count 0\n"), 0);
+  EXPECT_EQ(Run("call SimProbe.Leave\nframes 1\nexpect scene \"Second\"\nload \"First\"\nexpect SimProbe.count 0\n"),
+            0);
   auto scenes = Of("scene");
   ASSERT_EQ(scenes.size(), 3u);
   EXPECT_EQ(scenes[1]["name"], "Second");
@@ -275,7 +279,8 @@ TEST_F(Sim, DragPieceMovesThePieceAlongItsAxisByTheDistanceOnEveryScreen) {
   const std::string script =
       "drag-piece /Piece 2 0.5\nwait 0.2\nexpect /Piece.position [2, 0, 0] ~0.05\n"
       "drag-piece /Slider 2 0.5\nwait 0.2\nexpect /Slider.position [0, -2, 0.2] ~0.05\n";
-  for (glm::ivec2 screen : {glm::ivec2{1080, 1920}, glm::ivec2{720, 1280}, glm::ivec2{1080, 2400}, glm::ivec2{1920, 1080}}) {
+  for (glm::ivec2 screen :
+       {glm::ivec2{1080, 1920}, glm::ivec2{720, 1280}, glm::ivec2{1080, 2400}, glm::ivec2{1920, 1080}}) {
     SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
     EXPECT_EQ(Run(script, "Pieces", {}, screen), 0) << lines.back().dump();
     EXPECT_EQ(Run("set /Pole.active true\nframes 1\ndrag-piece \"/Piece:ObjectDragScript\" -2 0.5\nwait 0.2\n"
@@ -287,7 +292,8 @@ TEST_F(Sim, DragPieceMovesThePieceAlongItsAxisByTheDistanceOnEveryScreen) {
 }
 
 TEST_F(Sim, DragObjectAndSwipeMoveTheFingerByWorldOffsetsAndScreenFractions) {
-  EXPECT_EQ(Run("drag-object /Piece [1.5, 0, 0] 0.3\nwait 0.2\nexpect /Piece.position [1.5, 0, 0] ~0.05\n", "Pieces"), 0)
+  EXPECT_EQ(Run("drag-object /Piece [1.5, 0, 0] 0.3\nwait 0.2\nexpect /Piece.position [1.5, 0, 0] ~0.05\n", "Pieces"),
+            0)
       << lines.back().dump();
   const struct {
     const char* swipe;
@@ -295,10 +301,11 @@ TEST_F(Sim, DragObjectAndSwipeMoveTheFingerByWorldOffsetsAndScreenFractions) {
   } swipes[] = {{"right 0.25", {810, 960}}, {"left 0.5", {0, 960}}, {"up 0.1", {540, 768}}, {"down 0.2", {540, 1344}}};
   for (auto& c : swipes) {
     SCOPED_TRACE(c.swipe);
-    EXPECT_EQ(Run(std::string("swipe ") + c.swipe + " 0.25\nexpect FingerProbe.down [540, 960, 0] ~0.5\n" +
-                      "expect FingerProbe.up [" + std::to_string(c.up.x) + ", " + std::to_string(c.up.y) + ", 0] ~0.5\n",
-                  "Pieces"),
-              0)
+    EXPECT_EQ(
+        Run(std::string("swipe ") + c.swipe + " 0.25\nexpect FingerProbe.down [540, 960, 0] ~0.5\n" +
+                "expect FingerProbe.up [" + std::to_string(c.up.x) + ", " + std::to_string(c.up.y) + ", 0] ~0.5\n",
+            "Pieces"),
+        0)
         << lines.back().dump();
   }
 }

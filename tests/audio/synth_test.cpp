@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/log.h"
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>

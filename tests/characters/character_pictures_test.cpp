@@ -1,8 +1,9 @@
 // The characters' painted pictures: each is a shape on a clear ground (it sits in a bubble or a
 // round header), made under its name through the picture registry.
+#include "game/characters/character_pictures.h"
+
 #include <gtest/gtest.h>
 
-#include "game/characters/character_pictures.h"
 #include "platform/render/pictures.h"
 
 namespace hp {

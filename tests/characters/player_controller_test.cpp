@@ -100,10 +100,9 @@ TEST_P(CharactersWalkAround, ATapSendsHimRoundTheGapAndTheMarkerShowsWhileHeWalk
   EXPECT_FALSE(Marker()->activeSelf()) << "hidden on arrival";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ShippedLevels, CharactersWalkAround,
-    ::testing::Values(AroundCase{2, "", "Tile B", {-2.9f, -0.9f, -1.1f, 0.9f}}),  // the boulder
-    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+INSTANTIATE_TEST_SUITE_P(ShippedLevels, CharactersWalkAround,
+                         ::testing::Values(AroundCase{2, "", "Tile B", {-2.9f, -0.9f, -1.1f, 0.9f}}),  // the boulder
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 TEST_F(CharactersPlayerController, ATileAcrossTheBrokenWayTakesHimToTheEdgeAndNoFurther) {
   Ready(2);

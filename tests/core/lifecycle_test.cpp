@@ -65,8 +65,8 @@ TEST_F(Lifecycle, SceneLoadRunsEveryOnCreateBeforeAnyOnEnableThenStartThenUpdate
   EXPECT_EQ(Journal(), (std::vector<std::string>{"A.OnCreate", "B.OnCreate", "A.OnEnable", "B.OnEnable"}));
   Journal().clear();
   engine.Frame();
-  EXPECT_EQ(Journal(), (std::vector<std::string>{"A.Start", "B.Start", "A.Update", "B.Update", "A.LateUpdate",
-                                                 "B.LateUpdate"}));
+  EXPECT_EQ(Journal(),
+            (std::vector<std::string>{"A.Start", "B.Start", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ObjectSwitchedOffDuringOnCreateGetsNoHooksUntilSwitchedOn) {

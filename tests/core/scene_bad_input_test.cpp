@@ -51,7 +51,8 @@ struct SceneBadInput : ::testing::Test {
   fs::path root = temp.path();
 };
 
-std::string SceneBadInputNested(const std::string& open, const std::string& middle, const std::string& close, int depth) {
+std::string SceneBadInputNested(const std::string& open, const std::string& middle, const std::string& close,
+                                int depth) {
   std::string s;
   s.reserve((open.size() + close.size()) * static_cast<std::size_t>(depth) + middle.size());
   for (int i = 0; i < depth; ++i) s += open;
@@ -71,16 +72,21 @@ TEST_F(SceneBadInput, ValuesOfTheWrongKindOrRangeAreReportedWhereTheyAre) {
   };
   const std::string gauge = R"({"objects": [{"name": "A", "components": [{"type": "BadInputGauge", )";
   const Case cases[] = {
-      {R"({"objects": [{"name": "A", "children": [null]}]})", "", "scenes/Bad.json", "/A/?", "", "must be a JSON object"},
+      {R"({"objects": [{"name": "A", "children": [null]}]})", "", "scenes/Bad.json", "/A/?", "",
+       "must be a JSON object"},
       {R"({"objects": [5]})", "", "scenes/Bad.json", "/?", "", "must be a JSON object"},
-      {R"({"objects": [], "levels": [1]})", R"({"level": 1, "root": 5})", "levels/level-01.json", "/?", "", "must be a JSON object"},
+      {R"({"objects": [], "levels": [1]})", R"({"level": 1, "root": 5})", "levels/level-01.json", "/?", "",
+       "must be a JSON object"},
       {R"({"objects": [{"name": 5}]})", "", "scenes/Bad.json", "/?", "name", "must be a string"},
-      {gauge + R"("speed": 1e999}]}]})", "", "scenes/Bad.json", "", "", "at objects[0].components[0].speed: [json.exception.out_of_range.406] number overflow"},
-      {gauge + R"("speed": 1e300}]}]})", "", "scenes/Bad.json", "/A", "BadInputGauge.speed", "out of range for a float"},
+      {gauge + R"("speed": 1e999}]}]})", "", "scenes/Bad.json", "", "",
+       "at objects[0].components[0].speed: [json.exception.out_of_range.406] number overflow"},
+      {gauge + R"("speed": 1e300}]}]})", "", "scenes/Bad.json", "/A", "BadInputGauge.speed",
+       "out of range for a float"},
       {gauge + R"("offset": [0, -1e300, 0]}]}]})", "", "scenes/Bad.json", "/A", "BadInputGauge.offset", "out of range"},
       {gauge + R"("count": 20000000000}]}]})", "", "scenes/Bad.json", "/A", "BadInputGauge.count", "out of range"},
       {gauge + R"("count": -20000000000}]}]})", "", "scenes/Bad.json", "/A", "BadInputGauge.count", "out of range"},
-      {gauge + R"("numbers": [1, 4294967297]}]}]})", "", "scenes/Bad.json", "/A", "BadInputGauge.numbers[1]", "out of range"},
+      {gauge + R"("numbers": [1, 4294967297]}]}]})", "", "scenes/Bad.json", "/A", "BadInputGauge.numbers[1]",
+       "out of range"},
       {R"({"objects": [{"name": "A", "scale": 1e300}]})", "", "scenes/Bad.json", "/A", "scale", "out of range"},
       {R"({"objects": [], "levels": [2000000000]})", "", "scenes/Bad.json", "", "levels", "from 1 to 999"},
       {R"({"objects": [], "levels": [18446744073709551615]})", "", "scenes/Bad.json", "", "levels", "from 1 to 999"},
@@ -93,7 +99,8 @@ TEST_F(SceneBadInput, ValuesOfTheWrongKindOrRangeAreReportedWhereTheyAre) {
     ASSERT_FALSE(issues.empty());
     bool found = false;
     for (auto& i : issues)
-      found |= i.file == c.file && i.object == c.object && i.field == c.field && i.message.find(c.message) != std::string::npos;
+      found |= i.file == c.file && i.object == c.object && i.field == c.field &&
+               i.message.find(c.message) != std::string::npos;
     EXPECT_TRUE(found) << issues[0].ToString();
   }
 }
@@ -106,11 +113,14 @@ TEST_F(SceneBadInput, DeepNestingIsRefusedWithAClearError) {
     std::string scene;
     const char* message;
   };
-  const std::string deepChildren = "{\"objects\": [" + SceneBadInputNested(R"({"name": "n", "children": [)", "", "]}", 50000) + "]}";
-  const std::string fortyDeep = "{\"objects\": [" + SceneBadInputNested(R"({"name": "n", "children": [)", "", "]}", 40) + "]}";
+  const std::string deepChildren =
+      "{\"objects\": [" + SceneBadInputNested(R"({"name": "n", "children": [)", "", "]}", 50000) + "]}";
+  const std::string fortyDeep =
+      "{\"objects\": [" + SceneBadInputNested(R"({"name": "n", "children": [)", "", "]}", 40) + "]}";
   const Case cases[] = {
-      {"a value 100,000 deep", R"({"objects": [{"name": "A", "components": [{"type": "BadInputGauge", "numbers": )" +
-                                   SceneBadInputNested("[", "1", "]", 100000) + "}]}]}",
+      {"a value 100,000 deep",
+       R"({"objects": [{"name": "A", "components": [{"type": "BadInputGauge", "numbers": )" +
+           SceneBadInputNested("[", "1", "]", 100000) + "}]}]}",
        "nest deeper than 100"},
       {"an object 100,000 deep", SceneBadInputNested("{\"a\": ", "1", "}", 100000), "nest deeper than 100"},
       {"children 50,000 deep", deepChildren, "nest deeper than 100"},
@@ -126,7 +136,8 @@ TEST_F(SceneBadInput, DeepNestingIsRefusedWithAClearError) {
     EXPECT_TRUE(found) << issues[0].ToString();
   }
   // Nesting within the limits still loads.
-  Write("scenes/Bad.json", "{\"objects\": [" + SceneBadInputNested(R"({"name": "n", "children": [)", "", "]}", 30) + "]}");
+  Write("scenes/Bad.json",
+        "{\"objects\": [" + SceneBadInputNested(R"({"name": "n", "children": [)", "", "]}", 30) + "]}");
   test::TestEngine engine(root);
   EXPECT_TRUE(engine->scenes().LoadNow("Bad").empty());
 }
@@ -143,7 +154,8 @@ TEST_F(SceneBadInput, NamesStayInsideTheAssetsFolder) {
   EXPECT_NE(issues[0].ToString().find("may not leave"), std::string::npos) << issues[0].ToString();
 
   test::TestEngine engine(root);
-  for (const std::string& name : {outside, std::string("../scenes/Good"), std::string("/etc/passwd"), std::string("Go\0od", 5)}) {
+  for (const std::string& name :
+       {outside, std::string("../scenes/Good"), std::string("/etc/passwd"), std::string("Go\0od", 5)}) {
     SCOPED_TRACE(name);
     std::vector<LoadIssue> sceneIssues = engine->scenes().LoadNow(name);
     ASSERT_FALSE(sceneIssues.empty());

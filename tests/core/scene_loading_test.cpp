@@ -87,7 +87,8 @@ TEST_F(SceneLoading, ReadsEveryKindOfFieldPrefabsAndLevelSlots) {
     ],
     "levels": [2]
   })");
-  assets.Write("prefabs/Marker.json", R"({"name": "Marker", "tag": "Walkable", "children": [{"name": "Tip", "position": [0, 1, 0]}]})");
+  assets.Write("prefabs/Marker.json",
+               R"({"name": "Marker", "tag": "Walkable", "children": [{"name": "Tip", "position": [0, 1, 0]}]})");
   assets.Write("levels/level-02.json", R"({"level": 2, "root": {"name": "Level 2", "children": [{"name": "Start"}]},
     "slots": {"Board.markers": "./Start", "Board.numbers[]": 7}})");
   test::TestEngine engine(assets.root);
@@ -128,14 +129,22 @@ TEST_F(SceneLoading, ProblemsNameTheFileObjectAndField) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "scenes/Bad.json", "/A", "Nope", "unknown component"},
-      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "cuont": 1}]}]})", "scenes/Bad.json", "/A", "Board.cuont", "no field"},
-      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "count": "three"}]}]})", "scenes/Bad.json", "/A", "Board.count", "expected an integer"},
-      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "numbers": [1, 2.5]}]}]})", "scenes/Bad.json", "/A", "Board.numbers[1]", "expected an integer"},
-      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "other": "/Gone"}]}]})", "scenes/Bad.json", "/A", "Board.other", "no object at \"/Gone\""},
-      {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Board", "spots": [{"marker": "/A/C"}]}]}]}]})", "scenes/Bad.json", "/A/B", "Board.spots[0].marker", "no object"},
-      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "onDone": [{"target": "/A", "component": "Board", "operation": "Bunp"}]}]}]})", "scenes/Bad.json", "/A", "Board.onDone[0]", "no operation \"Bunp\""},
-      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "onDone": [{"target": "/A", "component": "Board", "operation": "Add"}]}]}]})", "scenes/Bad.json", "/A", "Board.onDone[0]", "takes an int"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "scenes/Bad.json", "/A", "Nope",
+       "unknown component"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "cuont": 1}]}]})", "scenes/Bad.json", "/A",
+       "Board.cuont", "no field"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "count": "three"}]}]})", "scenes/Bad.json", "/A",
+       "Board.count", "expected an integer"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "numbers": [1, 2.5]}]}]})", "scenes/Bad.json",
+       "/A", "Board.numbers[1]", "expected an integer"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "other": "/Gone"}]}]})", "scenes/Bad.json", "/A",
+       "Board.other", "no object at \"/Gone\""},
+      {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Board", "spots": [{"marker": "/A/C"}]}]}]}]})",
+       "scenes/Bad.json", "/A/B", "Board.spots[0].marker", "no object"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "onDone": [{"target": "/A", "component": "Board", "operation": "Bunp"}]}]}]})",
+       "scenes/Bad.json", "/A", "Board.onDone[0]", "no operation \"Bunp\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Board", "onDone": [{"target": "/A", "component": "Board", "operation": "Add"}]}]}]})",
+       "scenes/Bad.json", "/A", "Board.onDone[0]", "takes an int"},
       {R"({"objects": [{"name": "A", "chidren": []}]})", "scenes/Bad.json", "/A", "chidren", "unknown object key"},
       {R"({"objects": [{"prefab": "Missing"}]})", "scenes/Bad.json", "", "", "prefabs/Missing.json"},
       {R"({"objects": [{"name": "A",}]})", "scenes/Bad.json", "", "", "not valid JSON"},
@@ -171,7 +180,8 @@ TEST_F(SceneLoading, ASceneWithAProblemIsNotLoadedAndNoHookRuns) {
 
 TEST_F(SceneLoading, BackgroundLoadHoldsActivationAndReportsProgress) {
   assets.Write("scenes/Menu.json", R"({"objects": [{"name": "Menu"}]})");
-  assets.Write("scenes/Level.json", R"({"objects": [{"name": "Lvl", "components": [{"type": "Board"}]}], "levels": [1]})");
+  assets.Write("scenes/Level.json",
+               R"({"objects": [{"name": "Lvl", "components": [{"type": "Board"}]}], "levels": [1]})");
   assets.Write("levels/level-01.json", R"({"level": 1, "root": {"name": "Level 1"}})");
   test::TestEngine engine(assets.root);
   ASSERT_TRUE(engine->scenes().LoadNow("Menu").empty());

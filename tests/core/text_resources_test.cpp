@@ -25,8 +25,14 @@ TEST(CoreTextResources, FoundByNameInTheTextFolderOnly) {
     const char* name;
     const char* text;  // null: not found
   };
-  for (Case c : {Case{"Weapon", "<xml/>"}, {"sub/Note", "note"}, {"Note", nullptr}, {"Missing", nullptr},
-                 {"../secret", nullptr}, {"sub/../../secret", nullptr}, {"/etc/hostname", nullptr}, {"", nullptr},
+  for (Case c : {Case{"Weapon", "<xml/>"},
+                 {"sub/Note", "note"},
+                 {"Note", nullptr},
+                 {"Missing", nullptr},
+                 {"../secret", nullptr},
+                 {"sub/../../secret", nullptr},
+                 {"/etc/hostname", nullptr},
+                 {"", nullptr},
                  {"sub//Note", nullptr}}) {
     SCOPED_TRACE(c.name);
     std::string error;

@@ -11,7 +11,8 @@ namespace hp::test {
 namespace {
 
 TEST(FlowAppSettings, TheShippedFileNamesEveryString) {
-  const AppSettings s = LoadAppSettings(std::filesystem::path(HEARTPATH_TEST_DIR) / ".." / "assets" / "settings" / "app.json");
+  const AppSettings s =
+      LoadAppSettings(std::filesystem::path(HEARTPATH_TEST_DIR) / ".." / "assets" / "settings" / "app.json");
   EXPECT_FALSE(s.applicationIdentifier.empty());
   EXPECT_EQ(s.privacyPolicyUrl.rfind("https://", 0), 0u);
   EXPECT_EQ(s.storeUrl.rfind("https://", 0), 0u);

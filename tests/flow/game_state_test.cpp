@@ -1,8 +1,7 @@
 // GameManager: one instance per run across scene loads, and the story offsets of level numbers.
-#include "game/flow/game_manager.h"
-
 #include <gtest/gtest.h>
 
+#include "game/flow/game_manager.h"
 #include "tests/support/test_engine.h"
 
 namespace hp::test {
@@ -25,7 +24,8 @@ TEST(FlowGameState, GetLevelNumberSumsTheEarlierStories) {
   };
   // Entry 0 is a base that every offset includes; stories outside 2..5 (story 1 too) leave the
   // last offset in place, which is why the carousel never uses it for story 1.
-  for (Case c : {Case{2, 12}, {3, 24}, {4, 32}, {5, 41}, {1, untouched}, {0, untouched}, {6, untouched}, {-1, untouched}}) {
+  for (Case c :
+       {Case{2, 12}, {3, 24}, {4, 32}, {5, 41}, {1, untouched}, {0, untouched}, {6, untouched}, {-1, untouched}}) {
     gm->correctLevelNum = untouched;
     gm->selectedStory = c.story;
     gm->GetLevelNumber();

@@ -22,7 +22,8 @@ void SelectOnLoad(TestEngine& engine, int level, int story) {
 std::vector<std::string> ActiveLevelRoots(World& world) {
   std::vector<std::string> on;
   for (int n = 1; n <= 4; ++n)
-    if (GameObject* root = world.FindPath("/Level " + std::to_string(n)); root && root->activeSelf()) on.push_back(root->name);
+    if (GameObject* root = world.FindPath("/Level " + std::to_string(n)); root && root->activeSelf())
+      on.push_back(root->name);
   return on;
 }
 
@@ -57,12 +58,13 @@ TEST_P(FlowLevelGameScene, LoadsTheSelectedLevelAndSpawnsTheHeroOnIt) {
   EXPECT_EQ(world.FindWithTag("Player"), hero);
   glm::vec3 at = hero->transform().position();
   // Dropped from above the start, he has landed on it.
-  EXPECT_NEAR(glm::distance(at, start->transform().position()), 0.f, 1e-3f) << "at " << at.x << ", " << at.y << ", " << at.z;
+  EXPECT_NEAR(glm::distance(at, start->transform().position()), 0.f, 1e-3f)
+      << "at " << at.x << ", " << at.y << ", " << at.z;
   EXPECT_EQ(ActiveLevelRoots(world), std::vector<std::string>{root});
   EXPECT_FALSE(world.FindPath("/Extra Light")->activeSelf());
   EXPECT_TRUE(world.FindPath("/UI/HUD")->activeSelf());
-  EXPECT_NEAR(glm::distance(world.FindPath("/Spawn Effect")->transform().position(), start->transform().position()), 0.f,
-              1e-4f);
+  EXPECT_NEAR(glm::distance(world.FindPath("/Spawn Effect")->transform().position(), start->transform().position()),
+              0.f, 1e-4f);
   // The level's pieces are enabled with the hero, no other level's.
   for (int n = 1; n <= 4; ++n)
     for (auto* piece : world.FindPath("/Level " + std::to_string(n))->GetComponentsInChildren<ObjectDragScript>(true))

@@ -73,8 +73,9 @@ TEST_F(FlowLevelSetup, ALevelTheListsDoNotCoverIsSkippedWithAWarningPerField) {
     engine().Seconds(1.1f);
 
     const std::string prefix = "level " + std::to_string(level) + ": ";
-    for (const char* field : {"LevelManager.playerPostions", "LevelManager.itemsToEnable", "EffectsSpawningScript.enemies",
-                              "ItemsEnablerScript.items", "GameplayCameraController.cameras"})
+    for (const char* field :
+         {"LevelManager.playerPostions", "LevelManager.itemsToEnable", "EffectsSpawningScript.enemies",
+          "ItemsEnablerScript.items", "GameplayCameraController.cameras"})
       EXPECT_TRUE(log.Contains(LogLevel::Warning, prefix + field)) << field;
     EXPECT_TRUE(ActiveRoots(scene).empty());
     EXPECT_EQ(scene.hero->transform().position(), heroAt) << "not moved without a start point";

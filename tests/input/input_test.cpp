@@ -1,11 +1,12 @@
 // The pointer's frame states, keys and axes, touch areas, pointer hooks, and the camera's
 // conversions between the screen and the world.
+#include "platform/input/input.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/epsilon.hpp>
 
 #include "platform/core/screen.h"
-#include "platform/input/input.h"
 #include "platform/render/components.h"
 #include "tests/support/test_engine.h"
 
@@ -76,7 +77,7 @@ TEST_F(InputTest, TouchAreaAxesFollowADragThatBeganInsideAndNotOnAnObject) {
   engine.Frame();
   input->PointerMove({540 + 192, 400 + 96});
   engine.Frame();
-  EXPECT_FLOAT_EQ(Input::TouchAreaAxis("rotate", 0), 1.f);   // 192 px = a tenth of the height
+  EXPECT_FLOAT_EQ(Input::TouchAreaAxis("rotate", 0), 1.f);    // 192 px = a tenth of the height
   EXPECT_FLOAT_EQ(Input::TouchAreaAxis("rotate", 1), -0.5f);  // dragging down is negative
   EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 1.f);
   engine.Frame();

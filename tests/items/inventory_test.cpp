@@ -97,8 +97,10 @@ class ItemsInventory : public ::testing::Test {
       hero->AddComponent<CapsuleCollider>()->center = {0.f, 0.85f, 0.f};
     });
     engine.Frame();
-    if (bodies) engine.Frame(2);  // the volume sees him come in
-    else if (character) inventory->AssigneCurrentTrigger(character);
+    if (bodies)
+      engine.Frame(2);  // the volume sees him come in
+    else if (character)
+      inventory->AssigneCurrentTrigger(character);
   }
   int Stored(const std::string& kind) { return engine.prefs().GetInt(kind + " Count"); }
   long Carried(const std::string& kind) {

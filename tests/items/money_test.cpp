@@ -52,7 +52,8 @@ TEST(MoneyShop, APackThatCannotBeDeliveredTakesNoCoins) {
     bool withHero;
     const char* kind;
   };
-  for (const Case& c : {Case{"before the hero has spawned", false, "Burger"}, Case{"a kind nobody stocks", true, "Sword"}}) {
+  for (const Case& c :
+       {Case{"before the hero has spawned", false, "Burger"}, Case{"a kind nobody stocks", true, "Sword"}}) {
     SCOPED_TRACE(c.name);
     MoneyShopScene scene;
     scene.Build(500, c.withHero);

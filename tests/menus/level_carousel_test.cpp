@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "game/flow/game_manager.h"
 #include "game/flow/level_catalog.h"
 #include "game/menus/level_pictures.h"
 #include "platform/input/input.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_engine.h"
-
-#include <chrono>
-#include <fstream>
-#include <thread>
 
 namespace hp::test {
 namespace {
@@ -251,7 +251,8 @@ TEST(LevelCounts, EachDisagreementIsReported) {
   std::ofstream(dir.path() / "scenes" / "Level Game.json") << R"({"objects": [], "levels": [1, 2, 4]})";
   const std::vector<std::string> problems = CheckLevelCounts(dir.path());
   auto has = [&](const std::string& text) {
-    return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.find(text) != std::string::npos; });
+    return std::any_of(problems.begin(), problems.end(),
+                       [&](const std::string& p) { return p.find(text) != std::string::npos; });
   };
   EXPECT_TRUE(has("story1LevelsNum is 9 but GameManager.storyLevels[1] is 10"));
   EXPECT_TRUE(has("story 2's picture has 10 pieces but the story has 12 levels"));

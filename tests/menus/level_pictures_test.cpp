@@ -30,7 +30,15 @@ TEST(LevelPictures, LevelsAreNumberedAcrossTheStories) {
   struct Case {
     int level, story, inStory;
   };
-  for (Case c : {Case{1, 1, 1}, {10, 1, 10}, {11, 2, 1}, {26, 3, 6}, {40, 4, 10}, {50, 5, 10}, {0, 0, 0}, {51, 0, 0}, {-3, 0, 0}}) {
+  for (Case c : {Case{1, 1, 1},
+                 {10, 1, 10},
+                 {11, 2, 1},
+                 {26, 3, 6},
+                 {40, 4, 10},
+                 {50, 5, 10},
+                 {0, 0, 0},
+                 {51, 0, 0},
+                 {-3, 0, 0}}) {
     EXPECT_EQ(StoryOfLevel(c.level), c.story) << "level " << c.level;
     EXPECT_EQ(LevelInStory(c.level), c.inStory) << "level " << c.level;
   }
@@ -91,7 +99,8 @@ class PictureCarousel : public test::UiFixture {};
 TEST_F(PictureCarousel, CardsShowTheStoryAndLevelPicturesTheyName) {
   GameObject* row = AddRect("Stories", {.size = {1080.f, 800.f}});
   auto* carousel = row->AddComponent<ItemCarousel>();
-  const std::vector<std::string> names{StoryPictureName(1), StoryPictureName(4), LevelPictureName(3), kLevelLockPicture};
+  const std::vector<std::string> names{StoryPictureName(1), StoryPictureName(4), LevelPictureName(3),
+                                       kLevelLockPicture};
   for (const std::string& name : names) {
     GameObject* card = AddRect(name, {.size = {500.f, 500.f}}, row);
     card->AddComponent<Image>()->sprite = name;
@@ -102,7 +111,8 @@ TEST_F(PictureCarousel, CardsShowTheStoryAndLevelPicturesTheyName) {
   for (const std::string& name : names) {
     std::shared_ptr<const UiImage> picture = Pictures::Find(name);
     ASSERT_NE(picture, nullptr) << name;
-    const bool drawn = std::any_of(list.quads.begin(), list.quads.end(), [&](const UiQuad& q) { return q.image == picture; });
+    const bool drawn =
+        std::any_of(list.quads.begin(), list.quads.end(), [&](const UiQuad& q) { return q.image == picture; });
     EXPECT_TRUE(drawn) << name;
   }
 }

@@ -114,9 +114,15 @@ TEST(WebLinks, OnlyWebAddressesAreOpened) {
     const char* url;
     bool ok;
   };
-  for (Case c : {Case{"https://heartpath.example/privacy", true}, {"http://example.org", true},
-                 {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"https://", false},
-                 {"https:///path", false}, {"https://a b", false}, {"", false}, {"ftp://example.org", false},
+  for (Case c : {Case{"https://heartpath.example/privacy", true},
+                 {"http://example.org", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"https://", false},
+                 {"https:///path", false},
+                 {"https://a b", false},
+                 {"", false},
+                 {"ftp://example.org", false},
                  {"https://example.org/\n--flag", false}}) {
     TestEngine engine;
     LogCapture log;
@@ -149,7 +155,8 @@ TEST(NextSceneKey, PressesOnlyAnActiveInteractableButton) {
     engine.Frame();
     in.Key("N", false);
     engine.Frame();
-    EXPECT_EQ(clicks, c.clicks) << "active " << c.active << " interactable " << c.interactable << " enabled " << c.enabled;
+    EXPECT_EQ(clicks, c.clicks) << "active " << c.active << " interactable " << c.interactable << " enabled "
+                                << c.enabled;
     EXPECT_EQ(CursorState().lockState(), CursorLockMode::None);
     EXPECT_TRUE(CursorState().visible());
   }

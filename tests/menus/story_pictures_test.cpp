@@ -108,9 +108,12 @@ TEST(StoryPictures, TheCutGivesEveryPieceItsOwnPlaceForAnyCount) {
       EXPECT_GT(pixels[static_cast<std::size_t>(p)], fair / 2) << "piece " << p + 1 << " is a sliver";
       if (p > 0) {
         // Knobs move a piece's middle a little; rows are a whole piece apart.
-        const glm::dvec2 a = centroid[static_cast<std::size_t>(p - 1)] / static_cast<double>(pixels[static_cast<std::size_t>(p - 1)]);
-        const glm::dvec2 b = centroid[static_cast<std::size_t>(p)] / static_cast<double>(pixels[static_cast<std::size_t>(p)]);
-        EXPECT_TRUE(b.y > a.y + 30 || (std::abs(b.y - a.y) <= 30 && b.x > a.x)) << "piece " << p + 1 << " out of reading order";
+        const glm::dvec2 a =
+            centroid[static_cast<std::size_t>(p - 1)] / static_cast<double>(pixels[static_cast<std::size_t>(p - 1)]);
+        const glm::dvec2 b =
+            centroid[static_cast<std::size_t>(p)] / static_cast<double>(pixels[static_cast<std::size_t>(p)]);
+        EXPECT_TRUE(b.y > a.y + 30 || (std::abs(b.y - a.y) <= 30 && b.x > a.x))
+            << "piece " << p + 1 << " out of reading order";
       }
     }
     EXPECT_EQ(cut.PieceAt(0, 0), 0);

@@ -87,8 +87,8 @@ TEST_F(StoryScreen, SetStoryTable) {
   struct Case {
     int story;
     bool locked;
-    int total;          // totalNumberOfLevels after
-    int levelsunlocked; // after
+    int total;           // totalNumberOfLevels after
+    int levelsunlocked;  // after
   };
   // Story 2 is locked (no key): the lock shows and "Levelsunlocked" is left alone, never -1.
   // Story 6 is no story: the lock shows, the count and "Levelsunlocked" stay.

@@ -119,8 +119,7 @@ TEST_F(NavAgent, SpeedsUpAtItsAccelerationAndBrakesToStop) {
   EXPECT_NEAR(*std::max_element(speeds.begin(), speeds.end()), agent.speed, 1e-3f);
   // Below top speed only while speeding up and while braking, speed / acceleration seconds each:
   // braking starts no earlier than it must.
-  const auto slow =
-      std::count_if(speeds.begin(), speeds.end() - 1, [&](float v) { return v < agent.speed - 1e-3f; });
+  const auto slow = std::count_if(speeds.begin(), speeds.end() - 1, [&](float v) { return v < agent.speed - 1e-3f; });
   EXPECT_NEAR(static_cast<float>(slow), 2.f * (agent.speed / agent.acceleration) / kDt, 4.f);
 }
 

@@ -1,15 +1,15 @@
 // The navmesh core on its own: baking boxes, paths around gaps and obstacles, partial and failed
 // queries, and the numbers a level maker relies on (steps, gaps, slopes, headroom).
+#include "platform/nav/nav_mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <string>
 
-#include <glm/gtc/quaternion.hpp>
-
-#include "platform/nav/nav_mesh.h"
 #include "tests/nav/nav_diorama.h"
 
 namespace hp {
@@ -130,9 +130,8 @@ TEST_F(NavDiorama, PathsStayOverTilesWithRoomForTheAgent) {
   } cases[] = {
       {{0.5f, 0.f, 0.5f}, {9.5f, 0.25f, 0.5f}},  // over the bridge and up the step
       {{9.5f, 0.25f, 0.5f}, {0.5f, 0.f, 0.5f}},  // and back down
-      {{3.5f, 0.f, 0.5f}, {7.5f, 0.25f, 0.5f}}, // just across the gap: the long way round
-      {{2.f, 0.f, 9.5f}, {8.f, 0.f, 3.5f}},
-      {{0.5f, 0.f, 9.5f}, {3.5f, 0.f, 0.5f}},    // within one side: straight
+      {{3.5f, 0.f, 0.5f}, {7.5f, 0.25f, 0.5f}},  // just across the gap: the long way round
+      {{2.f, 0.f, 9.5f}, {8.f, 0.f, 3.5f}},     {{0.5f, 0.f, 9.5f}, {3.5f, 0.f, 0.5f}},  // within one side: straight
       {{7.5f, 0.f, 9.5f}, {9.5f, 0.25f, 2.f}},
   };
   for (const Case& c : cases) {
@@ -146,8 +145,8 @@ TEST_F(NavDiorama, PathsStayOverTilesWithRoomForTheAgent) {
 
 TEST_F(NavDiorama, StartOffTheMeshFails) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const glm::vec3& start : {glm::vec3(5.5f, 0.f, 4.5f), glm::vec3(1.5f, -4.f, 1.5f), glm::vec3(-3.f, 0.f, 5.f),
-                                 glm::vec3(nan, 0.f, 1.f)}) {
+  for (const glm::vec3& start :
+       {glm::vec3(5.5f, 0.f, 4.5f), glm::vec3(1.5f, -4.f, 1.5f), glm::vec3(-3.f, 0.f, 5.f), glm::vec3(nan, 0.f, 1.f)}) {
     std::vector<glm::vec3> corners(8, glm::vec3(7.f));
     int count = -1;
     EXPECT_EQ(mesh.FindPath(start, {1.5f, 0.f, 1.5f}, corners, count), NavStatus::Failed) << Show(start);
@@ -294,7 +293,7 @@ TEST(NavLevelRules, StepsUpToTheClimbAreWalkedHigherOnesSplit) {
   struct Case {
     float rise;
     NavStatus status;
-  } cases[] = {{0.1f, NavStatus::Complete},  {0.25f, NavStatus::Complete}, {0.29f, NavStatus::Complete},
+  } cases[] = {{0.1f, NavStatus::Complete},   {0.25f, NavStatus::Complete}, {0.29f, NavStatus::Complete},
                {-0.25f, NavStatus::Complete}, {0.31f, NavStatus::Partial},  {0.5f, NavStatus::Partial},
                {-0.4f, NavStatus::Partial}};
   for (const Case& c : cases) EXPECT_EQ(AcrossTwoTiles(c.rise, 0.f), c.status) << "rise " << c.rise;
@@ -304,8 +303,8 @@ TEST(NavLevelRules, GapsOfACellOrMoreCutTheMesh) {
   struct Case {
     float gap;
     NavStatus status;
-  } cases[] = {{0.f, NavStatus::Complete}, {0.04f, NavStatus::Complete}, {0.1f, NavStatus::Partial},
-               {0.3f, NavStatus::Partial}};
+  } cases[] = {
+      {0.f, NavStatus::Complete}, {0.04f, NavStatus::Complete}, {0.1f, NavStatus::Partial}, {0.3f, NavStatus::Partial}};
   for (const Case& c : cases) EXPECT_EQ(AcrossTwoTiles(0.f, c.gap), c.status) << "gap " << c.gap;
 }
 

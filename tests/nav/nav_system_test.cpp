@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -152,15 +151,23 @@ TEST_F(NavSystemTest, ObstacleCarvesWhileEnabledAndCarving) {
       {"carve on", [&] { crate->carve = true; }, NavStatus::Partial},
       {"disabled", [&] { crate->SetEnabled(false); }, NavStatus::Complete},
       {"enabled again", [&] { crate->SetEnabled(true); }, NavStatus::Partial},
-      {"moved off the bridge", [&] { crate->transform().localPosition = {1.5f, 0.5f, 5.f}; }, NavStatus::Complete},
-      {"object switched off", [&] {
+      {"moved off the bridge",
+       [&] {
+         crate->transform().localPosition = {1.5f, 0.5f, 5.f};
+       },
+       NavStatus::Complete},
+      {"object switched off",
+       [&] {
          crate->transform().localPosition = {5.5f, 0.5f, 8.5f};
          crate->gameObject().SetActive(false);
-       }, NavStatus::Complete},
-      {"destroyed while blocking", [&] {
+       },
+       NavStatus::Complete},
+      {"destroyed while blocking",
+       [&] {
          crate->gameObject().SetActive(true);
          Destroy(crate->gameObject());
-       }, NavStatus::Complete},
+       },
+       NavStatus::Complete},
   };
   for (const Step& s : steps) {
     s.change();
@@ -225,8 +232,14 @@ TEST_F(NavSystemTest, NavComponentsLoadFromSceneData) {
     const char* type;
     Json fields;
   } cases[] = {
-      {"NavMeshAgent", {{"speed", 2.f}, {"acceleration", 4.f}, {"angularSpeed", 90.f}, {"stoppingDistance", 0.3f},
-                        {"updatePosition", false}, {"updateRotation", false}, {"isStopped", true}}},
+      {"NavMeshAgent",
+       {{"speed", 2.f},
+        {"acceleration", 4.f},
+        {"angularSpeed", 90.f},
+        {"stoppingDistance", 0.3f},
+        {"updatePosition", false},
+        {"updateRotation", false},
+        {"isStopped", true}}},
       {"NavMeshObstacle", {{"center", {0.f, 0.5f, 0.f}}, {"size", {1.f, 2.f, 1.f}}, {"carve", false}}},
       {"NavMeshSurfaceBox", {{"center", {0.f, -0.1f, 0.f}}, {"size", {1.f, 0.2f, 1.f}}}},
   };

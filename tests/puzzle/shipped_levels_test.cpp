@@ -174,8 +174,9 @@ std::vector<std::string> BrokenWays() {
 TEST(ShippedLevels, EveryLevelKeepsAtLeastOneBrokenWay) {
   const std::vector<std::string> ways = BrokenWays();
   for (int n : ShippedLevels())
-    EXPECT_TRUE(fs::exists(LevelsDir() / ("level-" + Two(n) + ".broken")) ||
-                std::any_of(ways.begin(), ways.end(), [&](const std::string& f) { return f.starts_with("level-" + Two(n)); }))
+    EXPECT_TRUE(
+        fs::exists(LevelsDir() / ("level-" + Two(n) + ".broken")) ||
+        std::any_of(ways.begin(), ways.end(), [&](const std::string& f) { return f.starts_with("level-" + Two(n)); }))
         << "level-" << Two(n) << " has no level-" << Two(n) << ".broken nor .broken-*.sim beside it";
 }
 
@@ -254,10 +255,13 @@ std::string ReadSolution(int level) {
 // open level of the story in focus, and a tap on the carousel starts it.
 std::string ThroughTheMenus(int level) {
   return "expect scene \"StorySelection\"\n"
-         "expect GameManager.selectedStory " + std::to_string((level - 1) / 10 + 1) + "\n"
+         "expect GameManager.selectedStory " +
+         std::to_string((level - 1) / 10 + 1) +
+         "\n"
          "press \"/UI/Play\"\nwait 0.5\nexpect scene \"LevelSelection\"\nwait 1\n"
          "tap-object \"/Carousel\"\nwait 1.5\nexpect scene \"Level Game\"\n"
-         "expect GameManager.selectedLevel " + std::to_string(level) + "\n";
+         "expect GameManager.selectedLevel " +
+         std::to_string(level) + "\n";
 }
 
 // The first two stories played in order on one fresh data folder, from the main menu, each level

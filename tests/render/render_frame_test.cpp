@@ -216,12 +216,12 @@ TEST_F(RenderWalk, AModelIsDrawnAsTheMeshesOfTheRegisteredFigureBuilder) {
   EXPECT_EQ(f.items[0].mesh, "capsule");
   EXPECT_NEAR(f.items[0].model[3].x, 3.f, 1e-5f);
 
-  Figures::Register([](const SkinnedMeshRenderer& model, const MaterialLibrary& materials,
-                       std::vector<FigurePart>& out) {
-    const glm::mat4 at = model.transform().WorldMatrix();
-    out.push_back({"sphere", glm::translate(at, {0.f, 2.f, 0.f}), materials.Resolve(model.materials[0])});
-    out.push_back({"teapot", at, materials.Resolve(Material{})});
-  });
+  Figures::Register(
+      [](const SkinnedMeshRenderer& model, const MaterialLibrary& materials, std::vector<FigurePart>& out) {
+        const glm::mat4 at = model.transform().WorldMatrix();
+        out.push_back({"sphere", glm::translate(at, {0.f, 2.f, 0.f}), materials.Resolve(model.materials[0])});
+        out.push_back({"teapot", at, materials.Resolve(Material{})});
+      });
   f = CollectRenderFrame(engine.world(), lib, 100, 100);
   ASSERT_EQ(f.items.size(), 2u);
   EXPECT_EQ(f.items[0].mesh, "sphere");

@@ -97,8 +97,7 @@ TEST_F(LocalAnalyticsTest, ListenersRunInOrderOnceTheLineIsOnDisk) {
   std::vector<std::string> calls;
   analytics.AddListener([&](const std::string& name, const AnalyticsParams& params) {
     const auto lines = ReadLines(file);
-    calls.push_back("first " + name + " " + std::to_string(params.size()) + " on disk " +
-                    std::to_string(lines.size()));
+    calls.push_back("first " + name + " " + std::to_string(params.size()) + " on disk " + std::to_string(lines.size()));
   });
   analytics.AddListener([&](const std::string& name, const AnalyticsParams& params) {
     calls.push_back("second " + name + " " + std::get<std::string>(params.at(0).second));

@@ -25,8 +25,10 @@ inline void ExpectSameWeapon(const Weapons& a, const Weapons& b, const std::stri
   EXPECT_EQ(a.powerScale, b.powerScale);
   EXPECT_EQ(a.currentPower, b.currentPower);
   EXPECT_EQ(a.maxPower, b.maxPower);
-  for (auto [name, x, y] : {std::tuple{"damage", a.damage, b.damage}, {"range", a.range, b.range},
-                            {"mobility", a.mobility, b.mobility}, {"accuracy", a.accuracy, b.accuracy},
+  for (auto [name, x, y] : {std::tuple{"damage", a.damage, b.damage},
+                            {"range", a.range, b.range},
+                            {"mobility", a.mobility, b.mobility},
+                            {"accuracy", a.accuracy, b.accuracy},
                             {"ammo_Capacity", a.ammo_Capacity, b.ammo_Capacity}})
     EXPECT_TRUE(SameFloat(x, y)) << name << ": " << x << " vs " << y;
   EXPECT_EQ(a.equiped, b.equiped);
@@ -44,7 +46,8 @@ inline void ExpectSameCatalogue(const WeaponAbstract& a, const WeaponAbstract& b
     const auto& x = a.weapons.*list;
     const auto& y = b.weapons.*list;
     ASSERT_EQ(x.size(), y.size()) << name;
-    for (std::size_t i = 0; i < x.size(); ++i) ExpectSameWeapon(x[i], y[i], std::string(name) + "[" + std::to_string(i) + "]");
+    for (std::size_t i = 0; i < x.size(); ++i)
+      ExpectSameWeapon(x[i], y[i], std::string(name) + "[" + std::to_string(i) + "]");
   }
 }
 

@@ -68,8 +68,8 @@ class StorageDataFileTest : public ::testing::Test {
 TEST_F(StorageDataFileTest, TheShippedResourceHasEveryKind) {
   const WeaponAbstract shipped = ShippedCatalogue();
   const WeaponsType& w = shipped.weapons;
-  for (const auto* list : {&w.meleeWeapons, &w.pistolWeapons, &w.rifleWeapons, &w.miniWeapons, &w.shotWeapons,
-                           &w.sniperWeapons}) {
+  for (const auto* list :
+       {&w.meleeWeapons, &w.pistolWeapons, &w.rifleWeapons, &w.miniWeapons, &w.shotWeapons, &w.sniperWeapons}) {
     ASSERT_FALSE(list->empty());
     for (const Weapons& weapon : *list) EXPECT_FALSE(weapon.Name.empty());
   }

@@ -61,9 +61,15 @@ TEST_F(StoragePathsTest, DeviceCandidatesAreTriedInOrderAndTheUnusableOnesSkippe
     std::vector<std::string> expected;  // the list, best first
   };
   const Case cases[] = {
-      {"the first of each kind", {"internal 1", "internal 2", "external 1", "external 3"}, {}, "own",
+      {"the first of each kind",
+       {"internal 1", "internal 2", "external 1", "external 3"},
+       {},
+       "own",
        {"internal 1", "external 1", "own"}},
-      {"a candidate that is a file is passed over", {"internal 2", "external 2"}, {"internal 1", "external 1"}, "own",
+      {"a candidate that is a file is passed over",
+       {"internal 2", "external 2"},
+       {"internal 1", "external 1"},
+       "own",
        {"internal 2", "external 2", "own"}},
       {"candidates without a parent are passed over", {"external 3"}, {}, "own", {"external 3", "own"}},
       {"the engine's folder is the internal one", {"internal 1"}, {}, "internal 1", {"internal 1"}},
@@ -82,7 +88,8 @@ TEST_F(StoragePathsTest, DeviceCandidatesAreTriedInOrderAndTheUnusableOnesSkippe
     auto run = DeviceRun(engineFolder.string());
     LogCapture log;
     std::vector<std::string> expected;
-    for (const std::string& name : c.expected) expected.push_back(name == "own" ? engineData.string() : folders.at(name).string());
+    for (const std::string& name : c.expected)
+      expected.push_back(name == "own" ? engineData.string() : folders.at(name).string());
     EXPECT_EQ(StorageData::persistentDataPaths(), expected);
     EXPECT_EQ(StorageData::persistentDataPath(), expected.empty() ? std::nullopt : std::optional(expected.front()));
 
@@ -91,7 +98,8 @@ TEST_F(StoragePathsTest, DeviceCandidatesAreTriedInOrderAndTheUnusableOnesSkippe
       const bool listed = std::find(c.expected.begin(), c.expected.end(), name) != c.expected.end();
       // The search stops at the first folder accepted: only listed candidates are made, each
       // with its line; a blocked one gets the warning; one without a parent leaves no trace.
-      EXPECT_EQ(log.Contains(LogLevel::Warning, "persistent data path not writable: " + folder.string()), blocked) << name;
+      EXPECT_EQ(log.Contains(LogLevel::Warning, "persistent data path not writable: " + folder.string()), blocked)
+          << name;
       EXPECT_EQ(log.Contains(LogLevel::Info, "creating directory: " + folder.string()), listed) << name;
       EXPECT_EQ(fs::is_directory(folder), listed) << name;
     }
@@ -227,8 +235,9 @@ TEST_F(StoragePathsTest, AFailedSaveKeepsTheOldFile) {
     StorageRun run(engineData);
     LogCapture log;
     const bool saved = StorageData::SaveData("slot.bin", std::vector<uint8_t>(4096, 'n'));
-    const bool warned = log.Contains(LogLevel::Warning, "couldn't save data to: " + (engineData / "slot.bin").string()) &&
-                        log.Contains(LogLevel::Warning, "couldn't save data to any persistent data path");
+    const bool warned =
+        log.Contains(LogLevel::Warning, "couldn't save data to: " + (engineData / "slot.bin").string()) &&
+        log.Contains(LogLevel::Warning, "couldn't save data to any persistent data path");
     ::_exit(saved ? 3 : warned ? 0 : 4);
   }
   int status = 0;

@@ -1,13 +1,12 @@
 // The WeaponStore document: the element layout the writer keeps to, round trips to the bit, the
 // schema's lexical forms, and the documents the reader refuses (with the element named).
-#include "game/storage/weapons.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <limits>
 
+#include "game/storage/weapons.h"
 #include "tests/storage/catalogue_compare.h"
 
 namespace hp::test {
@@ -142,9 +141,18 @@ TEST(StorageWeaponsXml, ReadsTheSchemaFormsOfNumbersAndBooleans) {
     bool ok;
     int value;
   };
-  for (IntCase c : {IntCase{"42", true, 42}, {"+7", true, 7}, {"-0", true, 0}, {" \t\n12\r ", true, 12},
-                    {"-2147483648", true, INT_MIN}, {"2147483647", true, INT_MAX}, {"2147483648", false, 0},
-                    {"1.0", false, 0}, {"", false, 0}, {"+", false, 0}, {"+-1", false, 0}, {"0x10", false, 0},
+  for (IntCase c : {IntCase{"42", true, 42},
+                    {"+7", true, 7},
+                    {"-0", true, 0},
+                    {" \t\n12\r ", true, 12},
+                    {"-2147483648", true, INT_MIN},
+                    {"2147483647", true, INT_MAX},
+                    {"2147483648", false, 0},
+                    {"1.0", false, 0},
+                    {"", false, 0},
+                    {"+", false, 0},
+                    {"+-1", false, 0},
+                    {"0x10", false, 0},
                     {"1 2", false, 0}}) {
     int value = 0;
     EXPECT_EQ(ParseXsdInt(c.text, value), c.ok) << '"' << c.text << '"';
@@ -159,14 +167,33 @@ TEST(StorageWeaponsXml, ReadsTheSchemaFormsOfNumbersAndBooleans) {
     float value;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (FloatCase c : {FloatCase{"1.5", true, 1.5f}, {"-0", true, -0.f}, {".5", true, 0.5f}, {"5.", true, 5.f},
-                      {"+2E3", true, 2000.f}, {"1e-3", true, 0.001f}, {" 3 ", true, 3.f}, {"INF", true, kFloatInf},
-                      {"+INF", true, kFloatInf}, {"-INF", true, -kFloatInf}, {"NaN", true, nan},
+  for (FloatCase c : {FloatCase{"1.5", true, 1.5f},
+                      {"-0", true, -0.f},
+                      {".5", true, 0.5f},
+                      {"5.", true, 5.f},
+                      {"+2E3", true, 2000.f},
+                      {"1e-3", true, 0.001f},
+                      {" 3 ", true, 3.f},
+                      {"INF", true, kFloatInf},
+                      {"+INF", true, kFloatInf},
+                      {"-INF", true, -kFloatInf},
+                      {"NaN", true, nan},
                       // beyond the float range: rounded to infinity or zero, sign kept
-                      {"1e39", true, kFloatInf}, {"-1e400", true, -kFloatInf}, {"1e-50", true, 0.f}, {"-0.000001e-40", true, -0.f},
-                      {"inf", false, 0}, {"nan", false, 0}, {"-NaN", false, 0}, {"Infinity", false, 0},
-                      {"0x1p3", false, 0}, {"1e", false, 0}, {"e5", false, 0}, {".", false, 0}, {"", false, 0},
-                      {"1,5", false, 0}, {"1.5f", false, 0}}) {
+                      {"1e39", true, kFloatInf},
+                      {"-1e400", true, -kFloatInf},
+                      {"1e-50", true, 0.f},
+                      {"-0.000001e-40", true, -0.f},
+                      {"inf", false, 0},
+                      {"nan", false, 0},
+                      {"-NaN", false, 0},
+                      {"Infinity", false, 0},
+                      {"0x1p3", false, 0},
+                      {"1e", false, 0},
+                      {"e5", false, 0},
+                      {".", false, 0},
+                      {"", false, 0},
+                      {"1,5", false, 0},
+                      {"1.5f", false, 0}}) {
     float value = 0.f;
     EXPECT_EQ(ParseXsdFloat(c.text, value), c.ok) << '"' << c.text << '"';
     if (c.ok) {
@@ -179,8 +206,14 @@ TEST(StorageWeaponsXml, ReadsTheSchemaFormsOfNumbersAndBooleans) {
     bool ok;
     bool value;
   };
-  for (BoolCase c : {BoolCase{"true", true, true}, {"false", true, false}, {"1", true, true}, {"0", true, false},
-                     {" true\n", true, true}, {"True", false, false}, {"yes", false, false}, {"", false, false}}) {
+  for (BoolCase c : {BoolCase{"true", true, true},
+                     {"false", true, false},
+                     {"1", true, true},
+                     {"0", true, false},
+                     {" true\n", true, true},
+                     {"True", false, false},
+                     {"yes", false, false},
+                     {"", false, false}}) {
     bool value = !c.value;
     EXPECT_EQ(ParseXsdBoolean(c.text, value), c.ok) << '"' << c.text << '"';
     if (c.ok) {
@@ -215,7 +248,9 @@ TEST(StorageWeaponsXml, MissingElementsKeepDefaultsAndUnknownOnesArePassedOver) 
 
 TEST(StorageWeaponsXml, ReadsOtherEncodingsIntoUtf8) {
   // "Épée" in Latin-1, as its declaration says, and in UTF-16 with a byte order mark.
-  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><WeaponStore><Weapons><Melee><Name>\xC9p\xE9""e</Name></Melee></Weapons></WeaponStore>";
+  const std::string latin1 =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><WeaponStore><Weapons><Melee><Name>\xC9p\xE9"
+      "e</Name></Melee></Weapons></WeaponStore>";
   const std::u16string text16 = u"\uFEFF<WeaponStore><Weapons><Melee><Name>Épée</Name></Melee></Weapons></WeaponStore>";
   const std::string utf16(reinterpret_cast<const char*>(text16.data()), text16.size() * 2);
   for (const std::string& doc : {latin1, utf16}) {
@@ -233,7 +268,8 @@ TEST(StorageWeaponsXml, RefusesWhatIsNotACatalogueAndSaysWhere) {
     const char* error;
   };
   const Case cases[] = {
-      {"a bad number", "<WeaponStore><Weapons><Melee/><Melee><Damage>1</Damage><Damage>abc</Damage></Melee></Weapons></WeaponStore>",
+      {"a bad number",
+       "<WeaponStore><Weapons><Melee/><Melee><Damage>1</Damage><Damage>abc</Damage></Melee></Weapons></WeaponStore>",
        "WeaponStore/Weapons/Melee[2]/Damage: \"abc\" is not a float"},
       {"a bad int", "<WeaponStore><Weapons><Sniper><Price>12.5</Price></Sniper></Weapons></WeaponStore>",
        "WeaponStore/Weapons/Sniper[1]/Price: \"12.5\" is not an int"},
@@ -241,7 +277,8 @@ TEST(StorageWeaponsXml, RefusesWhatIsNotACatalogueAndSaysWhere) {
        "WeaponStore/Weapons/ShotGun[1]/Bought: \"yes\" is not a boolean"},
       {"an element inside a value", "<WeaponStore><Weapons><Mini><Name>a<b/>c</Name></Mini></Weapons></WeaponStore>",
        "WeaponStore/Weapons/Mini[1]/Name: an element <b>"},
-      {"a name that is not UTF-8", "<WeaponStore><Weapons><Pistol><Name>\xFF\xFE</Name></Pistol></Weapons></WeaponStore>",
+      {"a name that is not UTF-8",
+       "<WeaponStore><Weapons><Pistol><Name>\xFF\xFE</Name></Pistol></Weapons></WeaponStore>",
        "WeaponStore/Weapons/Pistol[1]/Name: the text is not UTF-8"},
       {"a control character", "<WeaponStore><Weapons><Pistol><Class>&#1;</Class></Pistol></Weapons></WeaponStore>",
        "WeaponStore/Weapons/Pistol[1]/Class"},
@@ -249,8 +286,8 @@ TEST(StorageWeaponsXml, RefusesWhatIsNotACatalogueAndSaysWhere) {
        "<?xml version=\"1.0\"?><!DOCTYPE WeaponStore [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
        "<WeaponStore><Weapons><Melee><Name>&b;</Name></Melee></Weapons></WeaponStore>",
        "document type declaration"},
-      {"an external entity",
-       "<!DOCTYPE WeaponStore SYSTEM \"file:///etc/passwd\"><WeaponStore/>", "document type declaration"},
+      {"an external entity", "<!DOCTYPE WeaponStore SYSTEM \"file:///etc/passwd\"><WeaponStore/>",
+       "document type declaration"},
       {"cut short", "<WeaponStore><Weapons><Melee><Name>Stick</Name>", "not well-formed XML at line 1"},
       {"another root", "<Inventory/>", "the root element is <Inventory>, not <WeaponStore>"},
       {"two roots", "<WeaponStore/><WeaponStore/>", "a second root element"},

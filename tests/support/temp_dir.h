@@ -1,11 +1,11 @@
 // A fresh folder under the system's temp folder for one test, removed with it.
 #pragma once
+#include <unistd.h>
+
 #include <filesystem>
 #include <random>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace hp::test {
 

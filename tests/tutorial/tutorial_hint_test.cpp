@@ -1,9 +1,10 @@
 // The hints that point at the level: the hand's fingertip lands on the target's screen point
 // whatever the screen's shape and wherever the camera stands, follows a button of the interface,
 // and hides when there is nothing to point at; and their painted pictures.
+#include "game/tutorial/tutorial_hint.h"
+
 #include <gtest/gtest.h>
 
-#include "game/tutorial/tutorial_hint.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
 #include "platform/render/pictures.h"
@@ -24,7 +25,8 @@ class TutorialHints : public UiFixture {
     tile->transform().localPosition = {2.f, 0.f, 1.f};
     tile->AddComponent<BoxCollider>()->size = {2.f, 0.4f, 2.f};
     GameObject* hintObject = scene->CreateObject("Hint", canvasObject);
-    hand = AddRect("Hand", {.anchorMin = {0.f, 0.f}, .anchorMax = {0.f, 0.f}, .pivot = {0.4f, 0.96f}, .size = {220.f, 220.f}},
+    hand = AddRect("Hand",
+                   {.anchorMin = {0.f, 0.f}, .anchorMax = {0.f, 0.f}, .pivot = {0.4f, 0.96f}, .size = {220.f, 220.f}},
                    hintObject);
     hint = hintObject->AddComponent<TutorialHint>();
     hint->hand = hand;
@@ -54,11 +56,12 @@ TEST_F(TutorialHints, TheFingertipIsOnTheTargetOnEveryScreenAndFromEveryCamera) 
     glm::vec3 cameraAt;
     glm::vec3 dragBy;
   };
-  for (const Case& c : {Case{"the tall phone", 1080, 1920, {0.f, 8.f, -10.f}, {}},
-                        Case{"a taller, smaller one", 540, 1200, {0.f, 8.f, -10.f}, {}},
-                        Case{"a wide window", 1600, 900, {0.f, 8.f, -10.f}, {}},
-                        Case{"the camera moved aside", 1080, 1920, {-3.f, 10.f, -9.f}, {}},
-                        Case{"a drag hint at the start of its motion", 540, 1200, {0.f, 8.f, -10.f}, {0.f, 1.f, 0.f}}}) {
+  for (const Case& c :
+       {Case{"the tall phone", 1080, 1920, {0.f, 8.f, -10.f}, {}},
+        Case{"a taller, smaller one", 540, 1200, {0.f, 8.f, -10.f}, {}},
+        Case{"a wide window", 1600, 900, {0.f, 8.f, -10.f}, {}},
+        Case{"the camera moved aside", 1080, 1920, {-3.f, 10.f, -9.f}, {}},
+        Case{"a drag hint at the start of its motion", 540, 1200, {0.f, 8.f, -10.f}, {0.f, 1.f, 0.f}}}) {
     SCOPED_TRACE(c.what);
     Screen::SetSize(c.w, c.h);
     camera->transform().localPosition = c.cameraAt;
@@ -86,8 +89,9 @@ TEST_F(TutorialHints, ADragHintTravelsAlongTheDragAndStartsAgain) {
 
 TEST_F(TutorialHints, AButtonTargetIsFollowedAndNothingToPointAtHidesTheHand) {
   Build();
-  GameObject* button = AddRect("Button", {.anchorMin = {0.5f, 0.f}, .anchorMax = {0.5f, 0.f}, .size = {170.f, 170.f},
-                                          .position = {-400.f, 140.f}});
+  GameObject* button = AddRect(
+      "Button",
+      {.anchorMin = {0.5f, 0.f}, .anchorMax = {0.5f, 0.f}, .size = {170.f, 170.f}, .position = {-400.f, 140.f}});
   hint->target = button;
   engine.Frame();
   const glm::vec4 b = RectOf(*button);
@@ -121,7 +125,8 @@ TEST(TutorialPictures, TheHandAndTheRingAreShapesOnAClearGround) {
   }
   // The hand's fingertip is where its pivot says: inked near the top at 40% across.
   std::shared_ptr<const UiImage> hand = Pictures::Find("Tutorial Hand");
-  const int x = static_cast<int>(0.4f * static_cast<float>(hand->width)), y = static_cast<int>(0.06f * static_cast<float>(hand->height));
+  const int x = static_cast<int>(0.4f * static_cast<float>(hand->width)),
+            y = static_cast<int>(0.06f * static_cast<float>(hand->height));
   EXPECT_GT(hand->rgba[static_cast<std::size_t>((y * hand->width + x) * 4 + 3)], 200);
   EXPECT_EQ(DrawTutorialPicture("Tutorial Foot"), nullptr);
 }

@@ -101,10 +101,12 @@ TEST(TutorialLevel, TheFirstItemLevelsHintShowsOnItsFirstPlayOnly) {
   test::TempDir data;
   const std::string hint = "/Level 5/Tutorial Hint/";
   std::string first = TutorialScriptText("level-05.solution");
-  first.insert(first.find("press \"/UI/Inventory/Burger\""), "expect active \"" + hint + "Canvas/Item Hand\" true\nexpect active \"" + hint +
-                                               "First Ray\" true\nexpect active \"" + hint + "Canvas/Tap Spot\" true\n");
+  first.insert(first.find("press \"/UI/Inventory/Burger\""),
+               "expect active \"" + hint + "Canvas/Item Hand\" true\nexpect active \"" + hint +
+                   "First Ray\" true\nexpect active \"" + hint + "Canvas/Tap Spot\" true\n");
   first = "wait 2.2\nexpect active \"" + hint + "Canvas/Swipe\" true\nexpect active \"" + hint +
-          "Canvas/Swipe Text\" true\n" + first + "expect active \"" + hint + "Second Ray\" true\nexpect prefs \"Tutorial Shown\" 1\n";
+          "Canvas/Swipe Text\" true\n" + first + "expect active \"" + hint +
+          "Second Ray\" true\nexpect prefs \"Tutorial Shown\" 1\n";
   int held = 0;
   EXPECT_EQ(PlayLevel(5, first, data.path(), held), 0);
   EXPECT_GT(held, 5);
@@ -114,8 +116,8 @@ TEST(TutorialLevel, TheFirstItemLevelsHintShowsOnItsFirstPlayOnly) {
   const std::string stock = "expect prefs \"Burger Count\" 3";
   again.replace(again.find(stock), stock.size(), "expect prefs \"Burger Count\" 2");
   again.insert(again.find("press \"/UI/Inventory/Burger\""), "expect active \"" + hint + "Canvas/Item Hand\" false\n");
-  again = "wait 2.2\nexpect active \"" + hint + "Canvas/Swipe\" false\nexpect active \"" + hint + "Canvas/Tap Spot\" false\n" +
-          again + "expect active \"" + hint + "Second Ray\" false\n";
+  again = "wait 2.2\nexpect active \"" + hint + "Canvas/Swipe\" false\nexpect active \"" + hint +
+          "Canvas/Tap Spot\" false\n" + again + "expect active \"" + hint + "Second Ray\" false\n";
   EXPECT_EQ(PlayLevel(5, again, data.path(), held), 0);
 }
 

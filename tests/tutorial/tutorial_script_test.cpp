@@ -227,9 +227,9 @@ TEST_F(TutorialSteps, EveryWayOutOfTheFirstLevelSavesTheTutorialAsDone) {
     EXPECT_TRUE(t->finalTapTutorialShown);
     EXPECT_TRUE(t->swipeAllowed);
     // Nothing more can start: every flag is up.
-    for (bool flag : {t->camTutorialShown, t->tapTutorialShown, t->bargainTutorialShown,
-                      t->verticlePillarDragTutorialShown, t->horizontalTapTutorialShown,
-                      t->horizontalPillarDragTutorialShown})
+    for (bool flag :
+         {t->camTutorialShown, t->tapTutorialShown, t->bargainTutorialShown, t->verticlePillarDragTutorialShown,
+          t->horizontalTapTutorialShown, t->horizontalPillarDragTutorialShown})
       EXPECT_TRUE(flag);
   }
 }

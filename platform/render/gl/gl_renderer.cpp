@@ -416,7 +416,8 @@ void GlRenderer::TrackCasters(const RenderFrame& f) {
     if (item.material.dissolve <= 0.5f) {
       std::int32_t pose[12];
       for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 3; ++r) pose[c * 3 + r] = static_cast<std::int32_t>(std::lround(item.model[c][r] / quantum));
+        for (int r = 0; r < 3; ++r)
+          pose[c * 3 + r] = static_cast<std::int32_t>(std::lround(item.model[c][r] / quantum));
       KeyHash k;
       k.Mix(pose, sizeof(pose));
       k.Mix(item.mesh.data(), item.mesh.size());
