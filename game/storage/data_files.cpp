@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <random>
 #include <system_error>
+
+#include "platform/core/side_files.h"
 
 namespace hp {
 namespace fs = std::filesystem;
@@ -33,15 +34,6 @@ void DataFileSyncFolder(const fs::path& folder) {
   if (fd < 0) return;
   (void)::fsync(fd);
   ::close(fd);
-}
-
-std::string DataFileUtcStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-  return text;
 }
 
 }  // namespace
@@ -123,7 +115,7 @@ FileRead ReadWholeFile(const fs::path& file, std::string& bytes, std::string* er
 }
 
 fs::path MoveFileAside(const fs::path& file, std::string* error) {
-  const std::string base = file.string() + ".corrupt-" + DataFileUtcStamp();
+  const std::string base = CorruptNameBase(file);
   fs::path target = base;
   std::error_code ec;
   for (int n = 1; fs::symlink_status(target, ec).type() != fs::file_type::not_found; ++n)

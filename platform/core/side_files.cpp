@@ -8,15 +8,6 @@ namespace hp {
 namespace fs = std::filesystem;
 namespace {
 
-std::string SideFilesUtcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
-  return text;
-}
-
 bool SideFilesPresent(const fs::path& p) {
   std::error_code ec;
   return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
@@ -31,8 +22,17 @@ bool SideFilesAnyExists(const fs::path& base) {
 
 }  // namespace
 
+std::string CorruptNameBase(const fs::path& file) {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+  return file.string() + ".corrupt-" + text;
+}
+
 fs::path MoveDatabaseAside(const fs::path& file, std::string* error) {
-  const std::string base = file.string() + ".corrupt-" + SideFilesUtcStamp();
+  const std::string base = CorruptNameBase(file);
   fs::path target = base;
   for (int n = 1; SideFilesAnyExists(target); ++n) target = base + "-" + std::to_string(n);
 

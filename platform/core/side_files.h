@@ -10,6 +10,10 @@ namespace hp {
 // fresh file would be replayed into it or deleted by SQLite, so they always travel with it.
 inline constexpr const char* kDatabaseSideSuffixes[] = {"-wal", "-shm", "-journal"};
 
+// "<file>.corrupt-YYYYMMDD-HHMMSS" for now (UTC): the name an unusable file is moved aside to,
+// before any "-N" that keeps it from taking a name already there.
+std::string CorruptNameBase(const std::filesystem::path& file);
+
 // Renames `file` to "<file>.corrupt-YYYYMMDD-HHMMSS[-N]", its side files first (to the same name
 // plus their suffix). A crash half way then leaves at worst a log moved aside ahead of its
 // database, kept on disk, and never a log beside a fresh file, which SQLite would delete or
