@@ -170,6 +170,15 @@ Script ParseScript(std::istream& in) {
       }
       return true;
     };
+    // [DX, DY, DZ] at tok[k], kept in step.value.
+    auto offset = [&](std::size_t k) -> bool {
+      if (!tok[k].isJson || !SimOffsetFits(tok[k].json)) {
+        error = "the offset is a list of three numbers, [DX, DY, DZ]";
+        return false;
+      }
+      step.value = tok[k].json;
+      return true;
+    };
     auto numbers = [&](std::size_t from) -> bool {
       for (std::size_t k = from; k < n; ++k) {
         double d;
@@ -255,14 +264,7 @@ Script ParseScript(std::istream& in) {
       step.kind = StepKind::Where;
       ok = (n == 2 || n == 3) || (error = "usage: where TARGET [[DX, DY, DZ]]", false);
       if (ok) step.target = tok[1].text;
-      if (ok && n == 3) {
-        const auto& v = tok[2].json;
-        ok = tok[2].isJson && SimOffsetFits(v);
-        if (!ok)
-          error = "the offset is a list of three numbers, [DX, DY, DZ]";
-        else
-          step.value = v;
-      }
+      if (ok && n == 3) ok = offset(2);
     } else if (verb == "drag") {
       step.kind = StepKind::Drag;
       ok = want(6, "drag X0 Y0 X1 Y1 SECONDS") && numbers(1);
@@ -274,15 +276,7 @@ Script ParseScript(std::istream& in) {
     } else if (verb == "drag-object") {
       step.kind = StepKind::DragObject;
       ok = want(4, "drag-object TARGET [DX, DY, DZ] SECONDS") && numbers(3);
-      if (ok) {
-        step.target = tok[1].text;
-        const auto& v = tok[2].json;
-        ok = tok[2].isJson && SimOffsetFits(v);
-        if (!ok)
-          error = "the offset is a list of three numbers, [DX, DY, DZ]";
-        else
-          step.value = v;
-      }
+      if (ok) step.target = tok[1].text, ok = offset(2);
       if (ok && step.numbers[0] < 0) ok = false, error = "a drag takes seconds from 0";
     } else if (verb == "swipe") {
       step.kind = StepKind::Swipe;
