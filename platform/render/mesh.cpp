@@ -304,6 +304,8 @@ MeshData MakeQuad(glm::vec2 size) {
   return m;
 }
 
+namespace {
+
 MeshData MakePillarColumn() {
   // A square column: a plinth and a capital as wide as the piece (its top is the collider's
   // top, where the hero stands), a shaft between them with ribs and grooves running up and down
@@ -453,6 +455,8 @@ MeshData MakeCrystal() {
   FaceMeshOutwards(m);
   return m;
 }
+
+}  // namespace
 
 const std::vector<std::string>& BuiltinMeshNames() {
   static const std::vector<std::string> names{
