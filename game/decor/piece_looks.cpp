@@ -122,6 +122,26 @@ void AddMark(GameObject& parent, const std::string& name, const SwitchMark& mark
               {size, 0.02f, size});
 }
 
+// The top of the level's ground slab (its "Ground"), where a piece's shadow lies.
+bool GroundTopOf(const GameObject& root, float& top) {
+  for (const GameObject* child : root.children())
+    if (child->name == "Ground")
+      if (auto* box = child->GetComponent<BoxCollider>(); box && !box->isTrigger) {
+        top = box->bounds().max().y;
+        return true;
+      }
+  return false;
+}
+
+// A soft shadow on the ground under a piece, a little larger than its footprint: round a column
+// where it comes out of the ground, and below a platform as it slides (it is then the piece's
+// own child and goes with it).
+void AddGroundShadow(GameObject& parent, const std::string& name, glm::vec3 world, glm::vec2 footprint) {
+  GameObject* g = AddLookPart(parent, name, "plane", "Contact Shadow", glm::vec4(1.f), glm::vec3(0.f),
+                              glm::quat(1.f, 0.f, 0.f, 0.f), {footprint.x * 1.5f, 1.f, footprint.y * 1.5f});
+  g->transform().SetPosition(world);
+}
+
 GameObject& LevelRootOf(GameObject& g) {
   GameObject* root = &g;
   while (root->parent()) root = root->parent();
@@ -147,6 +167,22 @@ void DressRock(GameObject& g) {
   if (NamesRock(r->materials.front().name)) r->mesh = "rock";
 }
 
+// A piece that rises stands in one place on the ground: its shadow lies there for good, beside
+// it under the level. One that slides takes its shadow along.
+void AddPieceShadow(GameObject& piece, GameObject& look, const glm::vec3& centre, const glm::vec3& half, bool rises) {
+  GameObject& root = LevelRootOf(piece);
+  float top = 0.f;
+  if (!GroundTopOf(root, top)) return;
+  glm::vec3 at = piece.transform().TransformPoint(centre);
+  at.y = top + 0.015f;  // just off the ground, so the two never fight for the pixel
+  const glm::vec2 footprint(half.x * 2.f, half.z * 2.f);
+  if (rises) {
+    if (!root.Find(piece.name + " Ground Shadow")) AddGroundShadow(root, piece.name + " Ground Shadow", at, footprint);
+  } else {
+    AddGroundShadow(look, "Ground Shadow", at, footprint);
+  }
+}
+
 }  // namespace
 
 void DressPieces(Scene& scene) {
@@ -164,6 +200,7 @@ void DressPieces(Scene& scene) {
     } else if (drag->alongX || drag->alongZ) {
       AddTopArrow(*look, centre, half, drag->alongX ? glm::vec3(1.f, 0.f, 0.f) : glm::vec3(0.f, 0.f, 1.f), true);
     }
+    AddPieceShadow(piece, *look, centre, half, drag->alongY);
   }
   // Self-moving pieces point where they go, and share a mark with the switch that starts them.
   std::map<const GameObject*, int> marks;  // the pieces' marks, by piece
@@ -196,6 +233,7 @@ void DressPieces(Scene& scene) {
     PieceBox(piece, centre, half);
     GameObject* look = scene.CreateObject(kPieceLookName, &piece);
     const glm::vec3 way = mover->endPosition - mover->startPosition;
+    AddPieceShadow(piece, *look, centre, half, std::abs(way.y) >= std::max(std::abs(way.x), std::abs(way.z)));
     if (std::abs(way.y) >= std::max(std::abs(way.x), std::abs(way.z))) {
       MakeColumn(piece, half);
       AddSideArrows(*look, centre, half, way.y < 0.f ? -1.f : 1.f, false);

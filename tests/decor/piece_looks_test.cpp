@@ -60,6 +60,10 @@ class PieceLooksTest : public ::testing::Test {
       rock->tag = "Nonwalkable";
       rock->AddComponent<BoxCollider>();
       rock->AddComponent<MeshRenderer>()->materials[0].name = "Terracotta Rock";
+      GameObject* ground = s.CreateObject("Ground", root);
+      ground->transform().localPosition = {0.f, -2.5f, 0.f};
+      ground->transform().localScale = {14.f, 0.5f, 8.f};
+      ground->AddComponent<BoxCollider>();
       tile = s.CreateObject("Tile A", root);
       tile->tag = "Walkable";
       tile->AddComponent<BoxCollider>();
@@ -134,6 +138,22 @@ TEST_F(PieceLooksTest, ASwitchAndItsPieceShareAMarkThatNoOtherPairHas) {
   }
   EXPECT_EQ(shapes.size(), 2u) << "each pair its own shape, not only its own colour";
   EXPECT_FALSE(Mark(*LookOf(*pillar))) << "a dragged piece has no switch";
+}
+
+// Each piece has a soft shadow on the ground: round a column where it stands, under a platform
+// wherever it slides.
+TEST_F(PieceLooksTest, APieceHasAShadowOnTheGroundUnderIt) {
+  DressPieces(*scene);
+  const GameObject* column = scene->FindPath("/Level 9/Pillar A Ground Shadow");
+  ASSERT_TRUE(column);
+  EXPECT_NEAR(column->transform().position().y, -2.25f, 0.03f);
+  EXPECT_NEAR(column->transform().position().x, pillar->transform().position().x, 1e-4f);
+  const GameObject* under = LookOf(*platform)->Find("Ground Shadow");
+  ASSERT_TRUE(under);
+  EXPECT_NEAR(under->transform().position().y, -2.25f, 0.03f);
+  platform->transform().localPosition.x += 2.f;
+  EXPECT_NEAR(under->transform().position().x, platform->transform().position().x, 1e-4f) << "it slides along";
+  EXPECT_EQ(under->GetComponent<MeshRenderer>()->materials[0].name, "Contact Shadow");
 }
 
 TEST_F(PieceLooksTest, DressingTwiceAddsNothing) {
