@@ -39,7 +39,8 @@ LbOJson Vec4(double x, double y, double z, double w) { return LbOJson::array({Ti
 struct Look {
   std::string tile, ground, rock, bridge;
   LbOJson pillarColor, platformColor, bridgeColor;
-  std::vector<std::string> decor;  // prefabs scattered on the slab
+  LbOJson tileColor, groundColor, rockColor;  // tints over the named looks; none keeps them
+  std::vector<std::string> decor;             // prefabs scattered on the slab
   bool ownSky = false;
 };
 
@@ -54,6 +55,21 @@ Look LookOf(int story) {
     l.platformColor = Vec4(0.72, 0.52, 0.34, 1);
     l.bridgeColor = Vec4(0.6, 0.42, 0.28, 1);
     l.decor = {"Cactus", "Mesa Rock", "Dry Bush", "Cactus", "Mesa Rock"};
+    l.ownSky = true;
+  } else if (story == 3) {
+    // Snowy peaks: white snow on the way over a glacier's blue ice, so that the way reads, and
+    // warm amber on what moves, so that the pieces stand out against the cold.
+    l.tile = "Snow Tile";
+    l.ground = "Glacier Ice";
+    l.rock = "Ice Rock";
+    l.bridge = "Bridge Planks";
+    l.tileColor = Vec4(0.96, 0.97, 1, 1);
+    l.groundColor = Vec4(0.62, 0.72, 0.86, 1);
+    l.rockColor = Vec4(0.7, 0.84, 0.95, 1);
+    l.pillarColor = Vec4(0.95, 0.7, 0.6, 1);
+    l.platformColor = Vec4(0.92, 0.62, 0.5, 1);
+    l.bridgeColor = Vec4(0.5, 0.36, 0.26, 1);
+    l.decor = {"Pine", "Snow Rock", "Pine", "Ice Crystal", "Pine", "Snow Rock"};
     l.ownSky = true;
   } else {
     l.tile = "Grass Tile";
@@ -126,7 +142,7 @@ class Expander {
     root["name"] = "Level " + std::to_string(level_);
     root["active"] = false;
     root["position"] = Vec(rootX_, 0, 0);
-    if (look_.ownSky) root["components"] = LbOJson::array({CanyonLook()});
+    if (look_.ownSky) root["components"] = story_ == 3 ? SnowLook() : LbOJson::array({CanyonLook()});
     LbOJson& kids = root["children"] = LbOJson::array();
 
     const std::string startAt = Need<std::string>(src_, "start", "the level");
@@ -248,7 +264,8 @@ class Expander {
   }
 
   LbOJson Ground() const {
-    LbOJson g = Box("Ground", "Nonwalkable", {0, -2.5, 0}, {kCell * cols_ + 2, 0.5, kCell * rows_ + 2}, look_.ground);
+    LbOJson g = Box("Ground", "Nonwalkable", {0, -2.5, 0}, {kCell * cols_ + 2, 0.5, kCell * rows_ + 2}, look_.ground,
+                    look_.groundColor);
     g["components"].push_back({{"type", "NavMeshModifier"}});
     return g;
   }
@@ -265,11 +282,11 @@ class Expander {
           const float h = p.y;
           const float height = h > 0 ? 0.4f + h : 0.4f;
           const float y = h > 0 ? h / 2 : h;
-          tiles["children"].push_back(
-              Box(std::string("Tile ") + ch, "Walkable", {p.x, y, p.z}, {kCell, height, kCell}, look_.tile));
+          tiles["children"].push_back(Box(std::string("Tile ") + ch, "Walkable", {p.x, y, p.z}, {kCell, height, kCell},
+                                          look_.tile, look_.tileColor));
         } else if (ch == '#') {
-          tiles["children"].push_back(
-              Box("Rock " + std::to_string(++rocks), "Nonwalkable", {p.x, 0.6, p.z}, {1.8, 1.6, 1.8}, look_.rock));
+          tiles["children"].push_back(Box("Rock " + std::to_string(++rocks), "Nonwalkable", {p.x, 0.6, p.z},
+                                          {1.8, 1.6, 1.8}, look_.rock, look_.rockColor));
         } else if (ch == '=' || ch == '|') {
           const glm::vec3 s = ch == '=' ? glm::vec3(kCell, 0.4, 1.2) : glm::vec3(1.2, 0.4, kCell);
           tiles["children"].push_back(
@@ -538,6 +555,18 @@ class Expander {
             {"sunRotation", Vec(24, -62, 0)},
             {"sunColor", Vec4(1, 0.84, 0.66, 1)},
             {"sunIntensity", 1.1}};
+  }
+
+  LbOJson SnowLook() const {
+    // Cold blue light off the snow, a high pale sun, and the valleys below the way filled with
+    // mist: the fog lies under the tiles' tops, so the way and the pieces stay clear above it.
+    return LbOJson::array({{{"type", "LevelLook"},
+                            {"sky", Vec4(0.6, 0.74, 0.92, 1)},
+                            {"sun", "/Sun"},
+                            {"sunRotation", Vec(48, -38, 0)},
+                            {"sunColor", Vec4(0.84, 0.9, 1, 1)},
+                            {"sunIntensity", 1.05}},
+                           {{"type", "FogEffect"}, {"height", -1.6}, {"color", Vec4(0.84, 0.89, 0.97, 1)}}});
   }
 
   // Decorations on the slab's rim and in the grid's empty cells that no piece passes through:

@@ -215,7 +215,8 @@ TEST(ShippedItemLevels, AnEmptyStockStillPassesWhereTheLevelBringsTheItem) {
     int level;
     bool completes;
   };
-  for (Case c : {Case{6, true}, Case{9, true}, Case{10, true}, Case{19, true}, Case{20, true}, Case{5, false}}) {
+  for (Case c : {Case{6, true}, Case{9, true}, Case{10, true}, Case{19, true}, Case{20, true}, Case{25, true},
+                 Case{26, true}, Case{29, true}, Case{30, true}, Case{5, false}}) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     std::ifstream in(LevelsDir() / ("level-" + Two(c.level) + ".solution"));
     ASSERT_TRUE(in);
