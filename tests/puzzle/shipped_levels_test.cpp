@@ -265,25 +265,41 @@ std::string ThroughTheMenus(int level) {
          std::to_string(level) + "\n";
 }
 
-// The first two stories played in order on one fresh data folder, from the main menu, each level
+// Every shipped level played in order on one fresh data folder, from the main menu, each level
 // entered the way a player enters it: after a completion the panel's "Next Level" button, the
-// story screen (which turns to story 2 once story 1 is done) and the level carousel. Story 2
-// opens as story 1 ends, and its count of playable levels climbs to 10 with its levels.
-TEST(ShippedStories, TheFirstTwentyLevelsPlayInOrderThroughTheLevelFlow) {
+// story screen (which turns to the next story once one is done) and the level carousel. Each
+// story opens as the one before ends, its count of playable levels climbs with its levels and
+// each level earns the next piece of its picture;
+// the last story's last level opens nothing. At the end the key table holds every level, every
+// story's count and the coins paid for each first completion.
+TEST(ShippedStories, EveryShippedLevelPlaysInOrderThroughTheLevelFlow) {
   const std::vector<int> shipped = ShippedLevels();
   ASSERT_GE(shipped.size(), 20u);
+  const int last = shipped.back();
+  for (int level = 1; level <= last; ++level)
+    ASSERT_TRUE(std::binary_search(shipped.begin(), shipped.end(), level)) << "level " << level << " is missing";
+  const auto story = [](int level) { return (level - 1) / 10 + 1; };
+  const auto countKey = [](int s) { return "\"Story " + std::to_string(s) + " Levels Unlocked\" "; };
   // The first level's guided tutorial is proven by its own scripts.
   std::string script = "prefs-set \"Tap Final Tutorial\" \"DONE\"\nwait 0.5\nexpect scene \"MainMenu\"\n";
   script += "press \"/UI/Play\"\nwait 0.5\n" + ThroughTheMenus(1);
-  for (int level = 1; level <= 20; ++level) {
+  for (int level = 1; level <= last; ++level) {
+    const int s = story(level);
     script += "# ---- level " + std::to_string(level) + "\n" + ReadSolution(level) + "\n";
     script += "wait 4\nexpect active \"/UI/Complete Panel\" true\n";
-    if (level == 10) script += "expect prefs \"Story2\" \"Unlocked\"\nexpect prefs \"Story 2 Levels Unlocked\" 1\n";
-    if (level == 19) script += "expect prefs \"Story 2 Levels Unlocked\" 10\n";
-    if (level == 20) break;
+    // Its first completion earned its own piece of the story's picture.
+    script += "expect SelectedPart.PartNumber " + std::to_string((level - 1) % 10) + "\n";
+    script += "expect prefs " + countKey(s) + std::to_string(std::min(level - (s - 1) * 10 + 1, 11)) + "\n";
+    if (level % 10 == 0 && s < 5)
+      script +=
+          "expect prefs \"Story" + std::to_string(s + 1) + "\" \"Unlocked\"\nexpect prefs " + countKey(s + 1) + "1\n";
+    if (level == 50) script += "expect prefs \"Story6\" null\nexpect prefs \"Story 6 Levels Unlocked\" null\n";
+    if (level == last) break;
     script += "press \"/UI/Complete Panel/Card/Next\"\nwait 0.5\n" + ThroughTheMenus(level + 1);
   }
-  script += "expect prefs \"Story 1 Levels Unlocked\" 11\nexpect prefs \"Story 2 Levels Unlocked\" 11\n";
+  for (int level = 1; level <= last; ++level)
+    script += "expect prefs \"Level" + std::to_string(level) + "\" \"Unlocked\"\n";
+  script += "expect prefs \"Coins\" " + std::to_string(10 * last) + "\n";
   std::istringstream in(script);
   test::TempDir data;
   sim::SimOptions o;
@@ -300,7 +316,7 @@ TEST(ShippedStories, TheFirstTwentyLevelsPlayInOrderThroughTheLevelFlow) {
   }
   EXPECT_EQ(code, 0) << failures;
   std::vector<int> inOrder;
-  for (int level = 1; level <= 20; ++level) inOrder.push_back(level);
+  for (int level = 1; level <= last; ++level) inOrder.push_back(level);
   EXPECT_EQ(completed, inOrder) << failures;
 }
 
