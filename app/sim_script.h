@@ -32,7 +32,8 @@ enum class StepKind {
   ExpectScene,
   ExpectEvent,
   DumpPrefs,
-  AdSkip
+  AdSkip,
+  TurnPiece
 };
 
 struct Step {

@@ -107,8 +107,8 @@ TEST_P(ShippedSolution, CompletesItsLevelWithAPlayersMovesOnly) {
     if (verb == "prefs-set" && level == 1 && step.find(R"("Tap Final Tutorial" "DONE")") != std::string::npos) continue;
     // `press` is a finger on a button, as a tap is; the named drags and the swipe are a finger too.
     const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "press" || verb == "drag" ||
-                            verb == "drag-piece" || verb == "drag-object" || verb == "swipe" || verb == "key" ||
-                            verb == "wait" || verb == "frames" || verb == "expect";
+                            verb == "drag-piece" || verb == "drag-object" || verb == "turn-piece" || verb == "swipe" ||
+                            verb == "key" || verb == "wait" || verb == "frames" || verb == "expect";
     EXPECT_TRUE(playerMove) << file.filename() << ":" << number << ": \"" << verb << "\" is not a player's move";
   }
   EXPECT_EQ(lastStep, "expect") << "a solution ends by checking the completion";
@@ -215,7 +215,8 @@ TEST(ShippedItemLevels, AnEmptyStockStillPassesWhereTheLevelBringsTheItem) {
     int level;
     bool completes;
   };
-  for (Case c : {Case{6, true}, Case{9, true}, Case{10, true}, Case{19, true}, Case{20, true}, Case{5, false}}) {
+  for (Case c : {Case{6, true}, Case{9, true}, Case{10, true}, Case{19, true}, Case{20, true}, Case{37, true},
+                 Case{40, true}, Case{5, false}}) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     std::ifstream in(LevelsDir() / ("level-" + Two(c.level) + ".solution"));
     ASSERT_TRUE(in);
