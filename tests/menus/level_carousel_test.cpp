@@ -262,5 +262,36 @@ TEST(LevelCounts, EachDisagreementIsReported) {
   EXPECT_EQ(BuiltLevelCount(dir.path()), 2);
 }
 
+// Stories are made side by side: a whole story may land before the one ahead of it, and waits,
+// not offered, until the gap is filled; part of one past the gap is still a mistake.
+TEST(LevelCounts, AWholeStoryMayWaitForTheOneAheadOfIt) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "prefabs");
+  std::filesystem::create_directories(dir.path() / "scenes");
+  std::ofstream(dir.path() / "prefabs" / "GameManager.json")
+      << R"({"name": "GameManager", "components": [{"type": "GameManager", "storyLevels": [0, 2, 2, 2, 2, 2]}]})";
+  const struct {
+    const char* levels;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"[1, 2, 3, 4, 7, 8]", {}},
+      {"[1, 2, 7, 8, 9, 10]", {}},
+      {"[1, 2, 3, 4, 7]",
+       {"scenes/Level Game.json: level 7 is built but level 5 is not; the built levels must run "
+        "from 1 without a gap"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levels);
+    std::ofstream(dir.path() / "scenes" / "StorySelection.json")
+        << R"({"objects": [{"name": "S", "components": [{"type": "StorySelectionScript", "story1LevelsNum": 2,
+              "story2LevelsNum": 2, "story3LevelsNum": 2, "story4LevelsNum": 2, "story5LevelsNum": 2}]}]})";
+    std::ofstream(dir.path() / "scenes" / "Level Game.json") << R"({"objects": [], "levels": )" << c.levels << "}";
+    std::vector<std::string> problems;
+    for (const std::string& p : CheckLevelCounts(dir.path()))
+      if (p.find("picture") == std::string::npos) problems.push_back(p);
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
 }  // namespace
 }  // namespace hp::test

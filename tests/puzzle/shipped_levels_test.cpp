@@ -107,8 +107,9 @@ TEST_P(ShippedSolution, CompletesItsLevelWithAPlayersMovesOnly) {
     if (verb == "prefs-set" && level == 1 && step.find(R"("Tap Final Tutorial" "DONE")") != std::string::npos) continue;
     // `press` is a finger on a button, as a tap is; the named drags and the swipe are a finger too.
     const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "press" || verb == "drag" ||
-                            verb == "drag-piece" || verb == "slide-piece" || verb == "drag-object" || verb == "swipe" ||
-                            verb == "key" || verb == "wait" || verb == "frames" || verb == "expect";
+                            verb == "drag-piece" || verb == "slide-piece" || verb == "drag-object" ||
+                            verb == "turn-piece" || verb == "swipe" || verb == "key" || verb == "wait" ||
+                            verb == "frames" || verb == "expect";
     EXPECT_TRUE(playerMove) << file.filename() << ":" << number << ": \"" << verb << "\" is not a player's move";
   }
   EXPECT_EQ(lastStep, "expect") << "a solution ends by checking the completion";
@@ -216,7 +217,7 @@ TEST(ShippedItemLevels, AnEmptyStockStillPassesWhereTheLevelBringsTheItem) {
     bool completes;
   };
   for (Case c : {Case{6, true}, Case{9, true}, Case{10, true}, Case{19, true}, Case{20, true}, Case{25, true},
-                 Case{26, true}, Case{29, true}, Case{30, true}, Case{5, false}}) {
+                 Case{26, true}, Case{29, true}, Case{30, true}, Case{37, true}, Case{40, true}, Case{5, false}}) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     std::ifstream in(LevelsDir() / ("level-" + Two(c.level) + ".solution"));
     ASSERT_TRUE(in);
