@@ -42,6 +42,8 @@ struct Look {
   LbOJson tileColor, groundColor, rockColor;  // tints over the named looks; none keeps them
   std::vector<std::string> decor;             // prefabs scattered on the slab
   bool ownSky = false;
+  LbOJson levelLook;      // a story's own sky and sun, when it is not the canyon's
+  bool floating = false;  // the slab hangs in the sky, with clouds round it
 };
 
 Look LookOf(int story) {
@@ -84,6 +86,19 @@ Look LookOf(int story) {
     l.bridgeColor = Vec4(0.5, 0.36, 0.26, 1);
     l.decor = {"Pine", "Snow Rock", "Pine", "Ice Crystal", "Pine", "Snow Rock"};
     l.ownSky = true;
+  } else if (story == 5) {
+    // The sky garden at dawn: pale stone tiles on a mossy island that floats among pink clouds.
+    l.tile = "Sky Garden Tile";
+    l.ground = "Garden Moss";
+    l.rock = "Cloud Stone";
+    l.bridge = "Bridge Planks";
+    l.pillarColor = Vec4(0.86, 0.7, 0.92, 1);
+    l.platformColor = Vec4(0.96, 0.78, 0.5, 1);
+    l.bridgeColor = Vec4(0.62, 0.44, 0.36, 1);
+    l.decor = {"Blossom Tree", "Flowers", "Glow Crystal", "Blossom Tree", "Bush", "Flowers"};
+    l.levelLook = {{"type", "LevelLook"},           {"sky", Vec4(0.97, 0.78, 0.8, 1)},    {"sun", "/Sun"},
+                   {"sunRotation", Vec(20, 75, 0)}, {"sunColor", Vec4(1, 0.82, 0.76, 1)}, {"sunIntensity", 1.05}};
+    l.floating = true;
   } else {
     l.tile = "Grass Tile";
     l.ground = "Ground";
@@ -159,6 +174,7 @@ class Expander {
       root["components"] = story_ == 3   ? SnowLook()
                            : story_ == 4 ? LbOJson::array({NightLook()})
                                          : LbOJson::array({CanyonLook()});
+    if (!look_.levelLook.is_null()) root["components"] = LbOJson::array({look_.levelLook});
     LbOJson& kids = root["children"] = LbOJson::array();
 
     const std::string startAt = Need<std::string>(src_, "start", "the level");
@@ -167,6 +183,7 @@ class Expander {
                     {"position", Vec(start.x, start.y, start.z)},
                     {"rotation", Vec(0, Yaw(Get<std::string>(src_, "startFacing", "+x"), "startFacing"), 0)}});
     kids.push_back(Ground());
+    if (look_.floating) kids.push_back(Sky());
     kids.push_back(Tiles());
     for (const LbJson& p : Get<LbJson>(src_, "pieces", LbJson::array())) Piece(p, kids);
     for (const LbJson& t : Get<LbJson>(src_, "turntables", LbJson::array())) Turntable(t, kids);
@@ -200,6 +217,7 @@ class Expander {
                     {"rotation", Vec(0, Yaw(Get<std::string>(src_, "goalFacing", "+x"), "goalFacing"), 0)},
                     {"components", LbOJson::array({{{"type", "TriggerGenericScript"}, {"player", "/Hero"}}})}});
     kids.push_back(Cameras());
+    if (Get<bool>(src_, "orbitEnding", false)) OrbitEnding(goal, kids);
     for (const LbJson& p : Get<LbJson>(src_, "props", LbJson::array())) {
       const std::string prefab = Need<std::string>(p, "prefab", "a prop");
       LbOJson o = {{"prefab", prefab}, {"name", Get<std::string>(p, "name", prefab)}};
@@ -668,6 +686,65 @@ class Expander {
             {"sunRotation", Vec(58, 150, 0)},
             {"sunColor", Vec4(0.7, 0.78, 1, 1)},
             {"sunIntensity", 0.8}};
+  }
+
+  // Under a floating slab: the island's earth tapering down, and clouds drifting at its sides.
+  // With "tilt" the clouds lean a few degrees with the phone, so the garden seems to hang in the
+  // air in front of them.
+  LbOJson Sky() const {
+    const double w = kCell * cols_ + 2, d = kCell * rows_ + 2;
+    LbOJson sky = {{"name", "Sky"}, {"children", LbOJson::array()}};
+    sky["children"].push_back({{"prefab", "Isle Underside"},
+                               {"name", "Isle Underside"},
+                               {"position", Vec(0, -2.75, 0)},
+                               {"scale", Vec(w, 4, d)}});
+    const double sx = w / 2 + 2.5, sz = d / 2;
+    const struct {
+      const char* prefab;
+      double x, y, z, s;
+    } around[] = {{"Cloud Puff", -sx, -3.2, sz * 0.4, 1.6},       {"Cloud Puff", sx, -4.2, -sz * 0.3, 1.9},
+                  {"Cloud Puff", -sx * 0.6, -7, -sz - 1, 1.5},    {"Cloud Puff", sx * 0.7, -1.5, sz + 2, 1.4},
+                  {"Floating Rock", -sx - 1, -1.2, -sz * 0.6, 1}, {"Floating Rock", sx + 0.5, -0.6, sz * 0.7, 0.8}};
+    int n = 0;
+    for (const auto& a : around)
+      sky["children"].push_back({{"prefab", a.prefab},
+                                 {"name", std::string(a.prefab) + " " + std::to_string(++n)},
+                                 {"position", Vec(a.x, a.y, a.z)},
+                                 {"scale", Vec(a.s, a.s, a.s)}});
+    const double tilt = Get<double>(src_, "tilt", 0);
+    if (tilt > 0) sky["components"] = LbOJson::array({{{"type", "Gyroscope"}, {"limitx", tilt}, {"limity", tilt}}});
+    return sky;
+  }
+
+  // The ending seen round the couple: once the hero reaches the goal an orbit camera takes the
+  // view and circles them slowly while they kiss.
+  void OrbitEnding(glm::vec3 goal, LbOJson& kids) const {
+    const double distance = 9;
+    kids.push_back(
+        {{"name", "Ending Orbit"},
+         {"active", false},
+         {"position", Vec(goal.x - 4.5, goal.y + 4.5, goal.z - 6.4)},
+         {"rotation", Vec(30, 35, 0)},
+         {"components",
+          LbOJson::array({{{"type", "VirtualCamera"}, {"priority", 40}, {"lookAt", "./Goal"}, {"fieldOfView", 45}},
+                          {{"type", "CameraRotate"},
+                           {"targetObject", "./Goal"},
+                           {"targetOffset", Vec(0, -1, 0)},
+                           {"averageDistance", distance},
+                           {"maxDistance", distance + 3},
+                           {"yMinLimit", 10},
+                           {"yMaxLimit", 60},
+                           {"speed2", 0.04},
+                           {"speed3", 0.08}}})}});
+    kids.push_back({{"prefab", "Camera Switch"},
+                    {"name", "Ending Camera Switch"},
+                    {"position", Vec(goal.x, goal.y, goal.z)},
+                    {"components", LbOJson::array({{{"type", "BoxCollider"}, {"size", Vec(1.2, 2, 1.2)}},
+                                                   {{"type", "CameraSwitchScript"},
+                                                    {"exitEventTurnedOn", false},
+                                                    {"onPlayerEnter", LbOJson::array({{{"target", "./Ending Orbit"},
+                                                                                       {"operation", "SetActive"},
+                                                                                       {"arg", true}}})}}})}});
   }
 
   LbOJson CanyonLook() const {

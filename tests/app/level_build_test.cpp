@@ -95,122 +95,124 @@ TEST(LevelSource, TheSnowyPeaksBringSnowAndAValleyFog) {
       ExpandLevelSource(nlohmann::json::parse(R"({"level": 3, "grid": ["AG"], "start": "A", "goal": "G"})"));
   ASSERT_TRUE(meadow.ok()) << meadow.error;
   EXPECT_FALSE(meadow.level["root"].contains("components"));
-  // A turntable of buttons turns at each push of the HUD's turn buttons, which come on with the
-  // hero; one turned by a finger is a single plank with its own collider, which the press lands on.
-  TEST(LevelSource, TurntablesTurnByTheButtonsOrUnderAFinger) {
-    const LevelBuildResult r = ExpandLevelSource(nlohmann::json::parse(R"({
+}
+
+// A turntable of buttons turns at each push of the HUD's turn buttons, which come on with the
+// hero; one turned by a finger is a single plank with its own collider, which the press lands on.
+TEST(LevelSource, TurntablesTurnByTheButtonsOrUnderAFinger) {
+  const LevelBuildResult r = ExpandLevelSource(nlohmann::json::parse(R"({
     "level": 31, "grid": [".......", "A.t.f.G", "......."], "start": "A", "goal": "G",
     "turntables": [{"name": "Table", "at": "t", "arms": ["-x", "+z"]},
                    {"name": "Plank", "at": "f", "turn": "finger", "arms": ["+x"], "yaw": 90}]
   })"));
-    ASSERT_TRUE(r.ok()) << r.error;
-    const auto& root = r.level["root"];
-    const auto* table = Child(root, "Table");
-    ASSERT_TRUE(table);
-    ASSERT_TRUE(BuiltComponent(*table, "ShiftLevel"));
-    EXPECT_EQ((*BuiltComponent(*table, "ShiftLevel"))["angle"], 90);
-    EXPECT_FALSE(BuiltComponent(*table, "BoxCollider"));
-    ASSERT_TRUE(Child(*table, "Deck"));
-    ASSERT_TRUE(Child(*table, "Arm Minus x"));
-    EXPECT_EQ((*Child(*table, "Arm Plus z"))["position"], nlohmann::json::parse("[0, 0, 2]"));
-    EXPECT_EQ((*Child(*table, "Arm Plus z"))["tag"], "Walkable");
+  ASSERT_TRUE(r.ok()) << r.error;
+  const auto& root = r.level["root"];
+  const auto* table = Child(root, "Table");
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(BuiltComponent(*table, "ShiftLevel"));
+  EXPECT_EQ((*BuiltComponent(*table, "ShiftLevel"))["angle"], 90);
+  EXPECT_FALSE(BuiltComponent(*table, "BoxCollider"));
+  ASSERT_TRUE(Child(*table, "Deck"));
+  ASSERT_TRUE(Child(*table, "Arm Minus x"));
+  EXPECT_EQ((*Child(*table, "Arm Plus z"))["position"], nlohmann::json::parse("[0, 0, 2]"));
+  EXPECT_EQ((*Child(*table, "Arm Plus z"))["tag"], "Walkable");
 
-    const auto* plank = Child(root, "Plank");
-    ASSERT_TRUE(plank);
-    EXPECT_EQ((*plank)["rotation"], nlohmann::json::parse("[0, 90, 0]"));
-    EXPECT_EQ((*plank)["tag"], "Walkable");
-    ASSERT_TRUE(BuiltComponent(*plank, "DragToRotate"));
-    ASSERT_TRUE(BuiltComponent(*plank, "TurnSettle"));
-    const auto* box = BuiltComponent(*plank, "BoxCollider");
-    ASSERT_TRUE(box);
-    // The deck's cell and the one arm: four long, centred a cell's half out along the arm.
-    EXPECT_EQ((*box)["size"], nlohmann::json::parse("[4, 0.4, 2]"));
-    EXPECT_EQ((*box)["center"], nlohmann::json::parse("[1, 0, 0]"));
+  const auto* plank = Child(root, "Plank");
+  ASSERT_TRUE(plank);
+  EXPECT_EQ((*plank)["rotation"], nlohmann::json::parse("[0, 90, 0]"));
+  EXPECT_EQ((*plank)["tag"], "Walkable");
+  ASSERT_TRUE(BuiltComponent(*plank, "DragToRotate"));
+  ASSERT_TRUE(BuiltComponent(*plank, "TurnSettle"));
+  const auto* box = BuiltComponent(*plank, "BoxCollider");
+  ASSERT_TRUE(box);
+  // The deck's cell and the one arm: four long, centred a cell's half out along the arm.
+  EXPECT_EQ((*box)["size"], nlohmann::json::parse("[4, 0.4, 2]"));
+  EXPECT_EQ((*box)["center"], nlohmann::json::parse("[1, 0, 0]"));
 
-    const auto& withHero = r.level["slots"]["ItemsEnablerScript.items"]["itemsToDisable"];
-    EXPECT_EQ(std::count(withHero.begin(), withHero.end(), "/UI/Turn Buttons"), 1);
-    // The night forest's sky and moon come with its levels.
-    ASSERT_TRUE(root.contains("components"));
-    EXPECT_EQ(root["components"][0]["type"], "LevelLook");
-    EXPECT_EQ(root["components"][0]["sky"][2], 0.19);
-  }
+  const auto& withHero = r.level["slots"]["ItemsEnablerScript.items"]["itemsToDisable"];
+  EXPECT_EQ(std::count(withHero.begin(), withHero.end(), "/UI/Turn Buttons"), 1);
+  // The night forest's sky and moon come with its levels.
+  ASSERT_TRUE(root.contains("components"));
+  EXPECT_EQ(root["components"][0]["type"], "LevelLook");
+  EXPECT_EQ(root["components"][0]["sky"][2], 0.19);
+}
 
-  TEST(LevelSource, MistakesAreRefusedWithTheEntryNamed) {
-    struct Case {
-      const char* source;
-      const char* error;
-    };
-    const Case cases[] = {
-        {R"({"grid": ["AG"], "start": "A", "goal": "G"})", "\"level\" is missing"},
-        {R"({"level": 8, "grid": ["AG"], "start": "B", "goal": "G"})", "start: \"B\" is not a mark"},
-        {R"({"level": 8, "grid": ["AAG"], "start": "A", "goal": "G"})", "'A' stands more than once"},
-        {R"({"level": 8, "grid": ["A*G"], "start": "A", "goal": "G"})", "unknown mark '*'"},
-        {R"({"level": 8, "grid": ["ABCDEFGH"], "start": "A", "goal": "G"})", "at most 7 × 6"},
-        {R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G", "goalFacing": "up"})", "facing \"up\""},
-        {R"({"level": 8, "grid": ["AbG"], "start": "A", "goal": "G",
+TEST(LevelSource, MistakesAreRefusedWithTheEntryNamed) {
+  struct Case {
+    const char* source;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"grid": ["AG"], "start": "A", "goal": "G"})", "\"level\" is missing"},
+      {R"({"level": 8, "grid": ["AG"], "start": "B", "goal": "G"})", "start: \"B\" is not a mark"},
+      {R"({"level": 8, "grid": ["AAG"], "start": "A", "goal": "G"})", "'A' stands more than once"},
+      {R"({"level": 8, "grid": ["A*G"], "start": "A", "goal": "G"})", "unknown mark '*'"},
+      {R"({"level": 8, "grid": ["ABCDEFGH"], "start": "A", "goal": "G"})", "at most 7 × 6"},
+      {R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G", "goalFacing": "up"})", "facing \"up\""},
+      {R"({"level": 8, "grid": ["AbG"], "start": "A", "goal": "G",
            "characters": [{"name": "Bunny", "at": "b", "wants": "Carrot"}]})",
-         "none of the five kinds"},
-        {R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G", "pickups": [{"kind": "Bone", "at": "x"}]})",
-         "pickup Bone: \"x\" is not a mark"},
-        {R"({"level": 8, "grid": ["ApG"], "start": "A", "goal": "G",
+       "none of the five kinds"},
+      {R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G", "pickups": [{"kind": "Bone", "at": "x"}]})",
+       "pickup Bone: \"x\" is not a mark"},
+      {R"({"level": 8, "grid": ["ApG"], "start": "A", "goal": "G",
            "pieces": [{"name": "P", "kind": "pillar", "at": "p", "from": -2}]})",
-         "P: \"to\" is missing"},
-        {R"({"level": 8, "grid": ["ApG"], "start": "A", "goal": "G",
+       "P: \"to\" is missing"},
+      {R"({"level": 8, "grid": ["ApG"], "start": "A", "goal": "G",
            "pieces": [{"name": "P", "kind": "pillar", "at": "p", "from": -2, "to": 0, "ride": true}]})",
-         "only a platform is ridden"},
-        {R"({"level": 8, "grid": ["AmG"], "start": "A", "goal": "G",
+       "only a platform is ridden"},
+      {R"({"level": 8, "grid": ["AmG"], "start": "A", "goal": "G",
            "pieces": [{"name": "M", "kind": "mover", "at": "m", "from": -2, "to": -1}]})",
-         "M: \"switch\" is missing"},
-        {R"({"level": 31, "grid": ["AtG"], "start": "A", "goal": "G", "turntables": [{"name": "T", "at": "t"}]})",
-         "T: a turntable needs a cell on every side"},
-        {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
+       "M: \"switch\" is missing"},
+      {R"({"level": 31, "grid": ["AtG"], "start": "A", "goal": "G", "turntables": [{"name": "T", "at": "t"}]})",
+       "T: a turntable needs a cell on every side"},
+      {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
            "turntables": [{"name": "T", "at": "t", "turn": "finger", "arms": ["-x", "+z"]}]})",
-         "T: a plank turned by a finger has its arms in one line"},
-        {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
+       "T: a plank turned by a finger has its arms in one line"},
+      {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
            "turntables": [{"name": "T", "at": "t", "arms": ["-x", "-x"]}]})",
-         "the arm -x stands twice"},
-        {R"({"level": 31, "grid": ["...", "AtG", "..."], "start": "A", "goal": "G",
+       "the arm -x stands twice"},
+      {R"({"level": 31, "grid": ["...", "AtG", "..."], "start": "A", "goal": "G",
            "turntables": [{"name": "T", "at": "t"}]})",
-         "T: its arms sweep the cell beside it"},
-        {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
+       "T: its arms sweep the cell beside it"},
+      {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
            "turntables": [{"name": "T", "at": "t", "turn": "wind"}]})",
-         "\"turn\" is buttons or finger"},
-    };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.source);
-      const LevelBuildResult r = ExpandLevelSource(nlohmann::json::parse(c.source));
-      EXPECT_FALSE(r.ok());
-      EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
-    }
+       "\"turn\" is buttons or finger"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const LevelBuildResult r = ExpandLevelSource(nlohmann::json::parse(c.source));
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
   }
+}
 
-  TEST(LevelSource, BuildWritesTheLevelFileAndCheckFindsOneEditedByHand) {
-    test::TempDir assets;
-    fs::create_directories(assets / "levels/src");
-    std::ofstream(assets / "levels/src/level-09.json") << R"(// a comment is allowed
+TEST(LevelSource, BuildWritesTheLevelFileAndCheckFindsOneEditedByHand) {
+  test::TempDir assets;
+  fs::create_directories(assets / "levels/src");
+  std::ofstream(assets / "levels/src/level-09.json") << R"(// a comment is allowed
     {"level": 9, "grid": ["AG"], "start": "A", "goal": "G"})";
-    std::ostringstream out;
-    EXPECT_EQ(RunLevelBuild(assets.path(), /*check=*/true, out), 1) << "no level file yet";
-    EXPECT_EQ(RunLevelBuild(assets.path(), false, out), 0) << out.str();
-    EXPECT_EQ(RunLevelBuild(assets.path(), true, out), 0) << out.str();
-    std::ofstream(assets / "levels/level-09.json", std::ios::app) << " ";
-    std::ostringstream again;
-    EXPECT_EQ(RunLevelBuild(assets.path(), true, again), 1);
-    EXPECT_NE(again.str().find("level-09.json: differs from what levels/src/level-09.json makes"), std::string::npos)
-        << again.str();
-    // A source named for another level would overwrite the wrong file.
-    std::ofstream(assets / "levels/src/level-10.json") << R"({"level": 11, "grid": ["AG"], "start": "A", "goal": "G"})";
-    std::ostringstream misnamed;
-    EXPECT_EQ(RunLevelBuild(assets.path(), false, misnamed), 1);
-    EXPECT_NE(misnamed.str().find("holds level 11"), std::string::npos) << misnamed.str();
-    EXPECT_FALSE(fs::exists(assets / "levels/level-11.json"));
-  }
+  std::ostringstream out;
+  EXPECT_EQ(RunLevelBuild(assets.path(), /*check=*/true, out), 1) << "no level file yet";
+  EXPECT_EQ(RunLevelBuild(assets.path(), false, out), 0) << out.str();
+  EXPECT_EQ(RunLevelBuild(assets.path(), true, out), 0) << out.str();
+  std::ofstream(assets / "levels/level-09.json", std::ios::app) << " ";
+  std::ostringstream again;
+  EXPECT_EQ(RunLevelBuild(assets.path(), true, again), 1);
+  EXPECT_NE(again.str().find("level-09.json: differs from what levels/src/level-09.json makes"), std::string::npos)
+      << again.str();
+  // A source named for another level would overwrite the wrong file.
+  std::ofstream(assets / "levels/src/level-10.json") << R"({"level": 11, "grid": ["AG"], "start": "A", "goal": "G"})";
+  std::ostringstream misnamed;
+  EXPECT_EQ(RunLevelBuild(assets.path(), false, misnamed), 1);
+  EXPECT_NE(misnamed.str().find("holds level 11"), std::string::npos) << misnamed.str();
+  EXPECT_FALSE(fs::exists(assets / "levels/level-11.json"));
+}
 
-  TEST(LevelSource, EveryShippedLevelFileIsWhatItsSourceMakes) {
-    const fs::path assets = fs::path(HEARTPATH_TEST_DIR).parent_path() / "assets";
-    std::ostringstream out;
-    EXPECT_EQ(RunLevelBuild(assets, /*check=*/true, out), 0) << out.str();
-  }
+TEST(LevelSource, EveryShippedLevelFileIsWhatItsSourceMakes) {
+  const fs::path assets = fs::path(HEARTPATH_TEST_DIR).parent_path() / "assets";
+  std::ostringstream out;
+  EXPECT_EQ(RunLevelBuild(assets, /*check=*/true, out), 0) << out.str();
+}
 
 }  // namespace
 }  // namespace hp
