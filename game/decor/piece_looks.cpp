@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "game/puzzle/level_rotation.h"
 #include "game/puzzle/object_drag_script.h"
 #include "game/puzzle/pillars.h"
 #include "platform/physics/physics.h"
@@ -167,6 +168,20 @@ void DressRock(GameObject& g) {
   if (NamesRock(r->materials.front().name)) r->mesh = "rock";
 }
 
+// A plank that a finger turns about its middle: an arrow near each end of its top, the two
+// pointing round the same way.
+void AddTurnArrows(GameObject& look, const glm::vec3& centre, const glm::vec3& half) {
+  const bool longX = half.x >= half.z;
+  const glm::vec3 along = longX ? glm::vec3(1.f, 0.f, 0.f) : glm::vec3(0.f, 0.f, 1.f);
+  const glm::vec3 round = glm::cross(kLookUp, along);
+  const float reach = longX ? half.x : half.z, width = longX ? half.z : half.x;
+  if (reach < 0.8f) return;
+  for (float end : {-1.f, 1.f})
+    AddLookPart(look, end < 0.f ? "Turn Arrow Near" : "Turn Arrow Far", "arrow", "Piece Arrow", glm::vec4(1.f),
+                centre + along * (end * (reach - std::min(0.7f, reach * 0.3f))) + kLookUp * (half.y + kLookLift),
+                LookFrame(round * end, kLookUp), {std::min(0.6f, reach * 0.3f), width * 0.8f, 0.025f});
+}
+
 // A piece that rises stands in one place on the ground: its shadow lies there for good, beside
 // it under the level. One that slides takes its shadow along.
 void AddPieceShadow(GameObject& piece, GameObject& look, const glm::vec3& centre, const glm::vec3& half, bool rises) {
@@ -253,6 +268,14 @@ void DressPieces(Scene& scene) {
       }
       AddMark(*look, "Mark", kSwitchMarks[static_cast<std::size_t>(it->second) % std::size(kSwitchMarks)], at, size);
     }
+  }
+  for (Component* c : world.FindComponents(TypeRegistry::Get<DragToRotate>(), true)) {
+    GameObject& plank = c->gameObject();
+    auto* box = plank.GetComponent<BoxCollider>();
+    if (plank.scene() != &scene || IsDressed(plank) || !box || box->isTrigger) continue;
+    glm::vec3 centre, half;
+    PieceBox(plank, centre, half);
+    AddTurnArrows(*scene.CreateObject(kPieceLookName, &plank), centre, half);
   }
   std::vector<GameObject*> all;
   for (const auto& o : scene.objects()) all.push_back(o.get());

@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "game/puzzle/level_rotation.h"
 #include "game/puzzle/object_drag_script.h"
 #include "game/puzzle/pillars.h"
 #include "platform/physics/physics.h"
@@ -20,7 +21,7 @@ class PieceLooksTest : public ::testing::Test {
  protected:
   TestEngine engine;
   Scene* scene = nullptr;
-  GameObject *pillar = nullptr, *platform = nullptr, *rock = nullptr, *tile = nullptr;
+  GameObject *pillar = nullptr, *platform = nullptr, *rock = nullptr, *tile = nullptr, *plank = nullptr;
   GameObject* movers[2] = {};
   GameObject* switches[2] = {};
 
@@ -56,6 +57,8 @@ class PieceLooksTest : public ::testing::Test {
         auto* trigger = switches[i]->AddComponent<PillarAndPlayerTrigger>();
         trigger->onPlayerEnter.entries.push_back({movers[i], "PillarsMovementScript", "MoveToEnd", nullptr});
       }
+      plank = Box("Turn Plank", root, {4.f, 0.f, 2.f}, {6.f, 0.4f, 2.f}, "Turn Plank");
+      plank->AddComponent<DragToRotate>();
       rock = s.CreateObject("Rock 1", root);
       rock->tag = "Nonwalkable";
       rock->AddComponent<BoxCollider>();
@@ -97,6 +100,18 @@ TEST_F(PieceLooksTest, WhatMovesShowsItsTravelAndNothingPlayedOnChanges) {
   EXPECT_EQ(LookOf(*platform)->Find("Arrow")->GetComponent<MeshRenderer>()->mesh, "double arrow");
   // A piece that moves by itself points the one way it goes.
   EXPECT_EQ(LookOf(*movers[0])->Find("Arrow 1")->GetComponent<MeshRenderer>()->mesh, "arrow");
+  // A plank turned by a finger has an arrow at each end, pointing round the same way.
+  const GameObject* near = LookOf(*plank)->Find("Turn Arrow Near");
+  const GameObject* far = LookOf(*plank)->Find("Turn Arrow Far");
+  ASSERT_TRUE(near && far);
+  const glm::vec3 nearWay = near->transform().rotation() * glm::vec3(0.f, 1.f, 0.f);
+  const glm::vec3 farWay = far->transform().rotation() * glm::vec3(0.f, 1.f, 0.f);
+  EXPECT_NEAR(glm::dot(nearWay, farWay), -1.f, 1e-4f);
+  const glm::vec3 hub = plank->transform().position();
+  EXPECT_GT(glm::cross(near->transform().position() - hub, nearWay).y *
+                glm::cross(far->transform().position() - hub, farWay).y,
+            0.f)
+      << "both point round the same way";
   // A rock in the way is a boulder; a tile stays a tile.
   EXPECT_EQ(rock->GetComponent<MeshRenderer>()->mesh, "rock");
   EXPECT_EQ(tile->GetComponent<MeshRenderer>()->mesh, "box");
