@@ -73,5 +73,12 @@ BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 void BM_LevelFrame_Level20(benchmark::State& state) { LevelFrame(state, 20, "Tile B", "Tile A"); }
 BENCHMARK(BM_LevelFrame_Level20)->Unit(benchmark::kMicrosecond);
 
+// The snowy peaks' last level, the busiest of story 3 (two pillars, a ferry with its keel and
+// docks, a frost pillar with its switch and arrival, two characters with their bridges and
+// volumes, two pickups): the hero walks between the first two tiles, into the bunny's volume and
+// out of it again, so that his think bubble and the inventory's shake run as they do in play.
+void BM_LevelFrame_Level30(benchmark::State& state) { LevelFrame(state, 30, "Tile A", "Tile B"); }
+BENCHMARK(BM_LevelFrame_Level30)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace hp
