@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -96,6 +97,46 @@ TEST(LevelSource, TheSnowyPeaksBringSnowAndAValleyFog) {
   EXPECT_FALSE(meadow.level["root"].contains("components"));
 }
 
+// A turntable of buttons turns at each push of the HUD's turn buttons, which come on with the
+// hero; one turned by a finger is a single plank with its own collider, which the press lands on.
+TEST(LevelSource, TurntablesTurnByTheButtonsOrUnderAFinger) {
+  const LevelBuildResult r = ExpandLevelSource(nlohmann::json::parse(R"({
+    "level": 31, "grid": [".......", "A.t.f.G", "......."], "start": "A", "goal": "G",
+    "turntables": [{"name": "Table", "at": "t", "arms": ["-x", "+z"]},
+                   {"name": "Plank", "at": "f", "turn": "finger", "arms": ["+x"], "yaw": 90}]
+  })"));
+  ASSERT_TRUE(r.ok()) << r.error;
+  const auto& root = r.level["root"];
+  const auto* table = Child(root, "Table");
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(BuiltComponent(*table, "ShiftLevel"));
+  EXPECT_EQ((*BuiltComponent(*table, "ShiftLevel"))["angle"], 90);
+  EXPECT_FALSE(BuiltComponent(*table, "BoxCollider"));
+  ASSERT_TRUE(Child(*table, "Deck"));
+  ASSERT_TRUE(Child(*table, "Arm Minus x"));
+  EXPECT_EQ((*Child(*table, "Arm Plus z"))["position"], nlohmann::json::parse("[0, 0, 2]"));
+  EXPECT_EQ((*Child(*table, "Arm Plus z"))["tag"], "Walkable");
+
+  const auto* plank = Child(root, "Plank");
+  ASSERT_TRUE(plank);
+  EXPECT_EQ((*plank)["rotation"], nlohmann::json::parse("[0, 90, 0]"));
+  EXPECT_EQ((*plank)["tag"], "Walkable");
+  ASSERT_TRUE(BuiltComponent(*plank, "DragToRotate"));
+  ASSERT_TRUE(BuiltComponent(*plank, "TurnSettle"));
+  const auto* box = BuiltComponent(*plank, "BoxCollider");
+  ASSERT_TRUE(box);
+  // The deck's cell and the one arm: four long, centred a cell's half out along the arm.
+  EXPECT_EQ((*box)["size"], nlohmann::json::parse("[4, 0.4, 2]"));
+  EXPECT_EQ((*box)["center"], nlohmann::json::parse("[1, 0, 0]"));
+
+  const auto& withHero = r.level["slots"]["ItemsEnablerScript.items"]["itemsToDisable"];
+  EXPECT_EQ(std::count(withHero.begin(), withHero.end(), "/UI/Turn Buttons"), 1);
+  // The night forest's sky and moon come with its levels.
+  ASSERT_TRUE(root.contains("components"));
+  EXPECT_EQ(root["components"][0]["type"], "LevelLook");
+  EXPECT_EQ(root["components"][0]["sky"][2], 0.19);
+}
+
 TEST(LevelSource, MistakesAreRefusedWithTheEntryNamed) {
   struct Case {
     const char* source;
@@ -122,6 +163,20 @@ TEST(LevelSource, MistakesAreRefusedWithTheEntryNamed) {
       {R"({"level": 8, "grid": ["AmG"], "start": "A", "goal": "G",
            "pieces": [{"name": "M", "kind": "mover", "at": "m", "from": -2, "to": -1}]})",
        "M: \"switch\" is missing"},
+      {R"({"level": 31, "grid": ["AtG"], "start": "A", "goal": "G", "turntables": [{"name": "T", "at": "t"}]})",
+       "T: a turntable needs a cell on every side"},
+      {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
+           "turntables": [{"name": "T", "at": "t", "turn": "finger", "arms": ["-x", "+z"]}]})",
+       "T: a plank turned by a finger has its arms in one line"},
+      {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
+           "turntables": [{"name": "T", "at": "t", "arms": ["-x", "-x"]}]})",
+       "the arm -x stands twice"},
+      {R"({"level": 31, "grid": ["...", "AtG", "..."], "start": "A", "goal": "G",
+           "turntables": [{"name": "T", "at": "t"}]})",
+       "T: its arms sweep the cell beside it"},
+      {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
+           "turntables": [{"name": "T", "at": "t", "turn": "wind"}]})",
+       "\"turn\" is buttons or finger"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
