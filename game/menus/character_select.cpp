@@ -18,11 +18,11 @@ constexpr float kCharacterSwipePixels = 10.f;
 // The share of the remaining turn taken each frame.
 constexpr float kCharacterEase = 0.1f;
 
-void ShowObject(const Ref<GameObject>& g, bool on) {
+void CharacterShowObject(const Ref<GameObject>& g, bool on) {
   if (GameObject* o = g.get()) o->SetActive(on);
 }
 
-void SetLabel(const Ref<Text>& t, const std::string& text) {
+void CharacterSetLabel(const Ref<Text>& t, const std::string& text) {
   if (Text* label = t.get()) label->SetText(text);
 }
 
@@ -118,7 +118,7 @@ void CharacterSelect::Rotate(float dir) {
   characterIndex += d;
   if (characterIndex < 0) characterIndex = n - 1;
   if (characterIndex > n - 1) characterIndex = 0;
-  ShowObject(notEnoughCoins, false);
+  CharacterShowObject(notEnoughCoins, false);
   ShowState();
 }
 
@@ -134,7 +134,7 @@ void CharacterSelect::Selectcharacter() {
     const int balance = prefs.GetInt(keys::kCoins);
     if (d->price > balance) {
       Log::Info("not enough coins for " + d->name + ": " + std::to_string(balance) + " of " + std::to_string(d->price));
-      ShowObject(notEnoughCoins, true);
+      CharacterShowObject(notEnoughCoins, true);
       return;
     }
     // The coins, the unlock and the choice go to disk in one transaction: a kill at any moment
@@ -158,14 +158,14 @@ void CharacterSelect::ShowState() {
   const bool owned = Owned(characterIndex);
   const bool selected = Selected(characterIndex);
   const bool locked = d && !owned;
-  SetLabel(nametxt, d ? d->name : "");
-  SetLabel(pricetxt, d ? std::to_string(d->price) : "");
-  SetLabel(stateText, !d ? "" : selected ? "Your hero" : owned ? "Owned" : "Locked");
-  SetLabel(selectLabel, selected ? "Selected" : locked ? "Buy" : "Select");
-  SetLabel(coinsText, std::to_string(Prefs().GetInt(keys::kCoins)));
-  ShowObject(lockIcon, locked);
-  ShowObject(priceTag, locked);
-  ShowObject(selectedMark, selected);
+  CharacterSetLabel(nametxt, d ? d->name : "");
+  CharacterSetLabel(pricetxt, d ? std::to_string(d->price) : "");
+  CharacterSetLabel(stateText, !d ? "" : selected ? "Your hero" : owned ? "Owned" : "Locked");
+  CharacterSetLabel(selectLabel, selected ? "Selected" : locked ? "Buy" : "Select");
+  CharacterSetLabel(coinsText, std::to_string(Prefs().GetInt(keys::kCoins)));
+  CharacterShowObject(lockIcon, locked);
+  CharacterShowObject(priceTag, locked);
+  CharacterShowObject(selectedMark, selected);
   // A look already worn has nothing to select; a locked one is offered for sale.
   if (Button* b = selectButton.get()) b->SetInteractable(d && !selected);
   for (std::size_t i = 0; i < portraits.size(); ++i)
@@ -176,17 +176,30 @@ void CharacterSelect::ShowState() {
 
 void CharacterPanel::OnEnable() {
   hidden_.clear();
+  closing_ = false;
+  hiding_ = true;
+  CharacterShowObject(stage, true);
+}
+
+void CharacterPanel::LateUpdate() {
+  if (closing_) {
+    closing_ = false;
+    gameObject().SetActive(false);
+    return;
+  }
+  if (!hiding_) return;
+  hiding_ = false;
   for (const Ref<GameObject>& g : hideWhileOpen)
     if (GameObject* o = g.get(); o && o->activeSelf()) {
       o->SetActive(false);
       hidden_.push_back(g);
     }
-  ShowObject(stage, true);
 }
 
 void CharacterPanel::OnDisable() {
-  ShowObject(stage, false);
-  for (const Ref<GameObject>& g : hidden_) ShowObject(g, true);
+  hiding_ = false;
+  CharacterShowObject(stage, false);
+  for (const Ref<GameObject>& g : hidden_) CharacterShowObject(g, true);
   hidden_.clear();
 }
 

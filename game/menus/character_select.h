@@ -104,19 +104,28 @@ class CharacterSelect : public Behaviour {
 // The character screen's panel: while it is open the turntable's stage is shown and the menu's
 // own UI (which would cover the view of the stage) is put away; closing it, by its button or the
 // back key, brings back what it put away.
+//
+// Both happen at the end of the frame's updates, not in the middle of a button's click: the button
+// that opened or closed the panel is still shown when its click sound plays.
 class CharacterPanel : public Behaviour {
  public:
   Ref<GameObject> stage;
   std::vector<Ref<GameObject>> hideWhileOpen;
   void OnEnable() override;
   void OnDisable() override;
+  void LateUpdate() override;
+  // Closes the panel (its own buttons); the back key closes it at once, as it does every panel.
+  void Close() { closing_ = true; }
   static void Describe(ClassInfo<CharacterPanel>& c) {
     c.Field("stage", &CharacterPanel::stage);
     c.Field("hideWhileOpen", &CharacterPanel::hideWhileOpen);
+    c.Operation("Close", &CharacterPanel::Close);
   }
 
  private:
   std::vector<Ref<GameObject>> hidden_;
+  bool hiding_ = false;
+  bool closing_ = false;
 };
 
 }  // namespace hp

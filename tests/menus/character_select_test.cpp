@@ -296,11 +296,29 @@ TEST(CharacterPanelTest, OpeningPutsTheMenuAwayAndClosingBringsBackOnlyWhatItHid
   engine.Frame();
   panel->SetActive(true);
   EXPECT_TRUE(stage->activeSelf());
+  // The menu goes at the end of the frame's updates, after the click that opened the panel.
+  EXPECT_TRUE(menu->activeSelf());
+  engine.Frame();
   EXPECT_FALSE(menu->activeSelf());
+  // The back key closes it at once.
   panel->SetActive(false);
   EXPECT_FALSE(stage->activeSelf());
   EXPECT_TRUE(menu->activeSelf());
   EXPECT_FALSE(shop->activeSelf());  // it was closed before, and stays so
+  // Its own close button: at the end of the frame, and opened and closed in one frame, nothing
+  // stays hidden.
+  panel->SetActive(true);
+  engine.Frame();
+  panel->GetComponent<CharacterPanel>()->Close();
+  EXPECT_TRUE(panel->activeSelf());
+  engine.Frame();
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_TRUE(menu->activeSelf());
+  EXPECT_FALSE(stage->activeSelf());
+  panel->SetActive(true);
+  panel->SetActive(false);
+  engine.Frame();
+  EXPECT_TRUE(menu->activeSelf());
 }
 
 }  // namespace
