@@ -44,6 +44,13 @@ std::vector<std::string> CharacterSelect::Problems() const {
       problems.push_back("Details_[" + std::to_string(i) + "].name: \"" + d.name +
                          "\" is used twice, and one purchase would unlock both");
     if (d.price < 0) problems.push_back("Details_[" + std::to_string(i) + "].price: negative");
+    // The level's hero wears the look of the index selected: the figure shown at that index
+    // must be that look, or the hero would not be the one bought.
+    const GameObject* shown = characters[i].get();
+    const HeroLook* look = shown ? shown->GetComponent<HeroLook>() : nullptr;
+    if (look && (look->look != static_cast<int>(i) || d.name != HeroLookAt(look->look).name))
+      problems.push_back("characters[" + std::to_string(i) + "]: shows " + HeroLookAt(look->look).name + " as \"" +
+                         d.name + "\", but selecting it dresses the hero as " + HeroLookAt(static_cast<int>(i)).name);
   }
   return problems;
 }

@@ -57,7 +57,8 @@ class CharacterSelect : public Behaviour {
   void StepPrevious() { Rotate(-1.f); }
 
   // What is wrong with the screen's data: no characters, fewer records than characters, a
-  // name used twice (they share an unlock) or a negative price. Empty when it can be used.
+  // name used twice (they share an unlock), a negative price, or a hero's look shown at another
+  // place than the one that selects it. Empty when it can be used.
   std::vector<std::string> Problems() const;
   // The look in front is owned (free, or bought) / is the one the hero wears.
   bool Owned(int index) const;

@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <glm/gtc/quaternion.hpp>
+#include <sstream>
 
+#include "app/validate.h"
+#include "game/characters/hero_looks.h"
 #include "platform/input/input.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_engine.h"
 
 namespace hp::test {
@@ -276,6 +281,25 @@ TEST_F(CharacterScreen, BrokenDataIsReportedAndSellsNothing) {
   }
   Build(kShopLooks);
   EXPECT_TRUE(select->Problems().empty());
+  // The figures wear the hero's looks: each must stand where selecting it dresses the hero so.
+  for (int k = 0; k < 4; ++k) select->characters[static_cast<std::size_t>(k)]->AddComponent<HeroLook>()->look = k;
+  EXPECT_TRUE(select->Problems().empty());
+  select->characters[1]->GetComponent<HeroLook>()->look = 2;
+  ASSERT_EQ(select->Problems().size(), 1u);
+  EXPECT_EQ(select->Problems()[0], "characters[1]: shows Blaze as \"Fern\", but selecting it dresses the hero as Fern");
+}
+
+TEST(CharacterScreenValidate, ReportsATurntableItCouldNotShow) {
+  TempDir assets;
+  for (const char* d : {"scenes", "prefabs", "levels", "sounds"}) std::filesystem::create_directories(assets / d);
+  std::ofstream(assets / "scenes/Chars.json") << R"({"objects": [{"name": "Turntable",
+      "components": [{"type": "CharacterSelect", "characters": ["./A", "./B"], "Details_": [{"price": 0, "name": "A"}]}],
+      "children": [{"name": "A"}, {"name": "B"}]}]})";
+  std::ostringstream out;
+  EXPECT_EQ(RunValidate(assets.path(), out), 1);
+  EXPECT_NE(out.str().find("scenes/Chars.json: /Turntable: CharacterSelect.Details_: 1 record(s) for 2 characters"),
+            std::string::npos)
+      << out.str();
 }
 
 TEST(CharacterPanelTest, OpeningPutsTheMenuAwayAndClosingBringsBackOnlyWhatItHid) {
