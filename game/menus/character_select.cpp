@@ -210,7 +210,15 @@ void CharacterPanel::OnDisable() {
   hidden_.clear();
 }
 
+// ---- SelectedHeroPortrait --------------------------------------------------------------------
+
+void SelectedHeroPortrait::OnEnable() {
+  if (Image* image = gameObject().GetComponent<Image>())
+    image->sprite = std::string("Hero ") + HeroLookAt(SelectedHeroLook()).name + " Portrait";
+}
+
 HP_COMPONENT(CharacterSelect);
 HP_COMPONENT(CharacterPanel);
+HP_COMPONENT(SelectedHeroPortrait);
 
 }  // namespace hp

@@ -129,4 +129,12 @@ class CharacterPanel : public Behaviour {
   bool closing_ = false;
 };
 
+// The picture of the hero as he is now: the portrait of the selected look on its Image, each time
+// it is shown (the menu's character button, back from the character screen).
+class SelectedHeroPortrait : public Behaviour {
+ public:
+  void OnEnable() override;
+  static void Describe(ClassInfo<SelectedHeroPortrait>&) {}
+};
+
 }  // namespace hp
