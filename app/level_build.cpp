@@ -39,8 +39,11 @@ LbOJson Vec4(double x, double y, double z, double w) { return LbOJson::array({Ti
 struct Look {
   std::string tile, ground, rock, bridge;
   LbOJson pillarColor, platformColor, bridgeColor;
-  std::vector<std::string> decor;  // prefabs scattered on the slab
+  LbOJson tileColor, groundColor, rockColor;  // tints over the named looks; none keeps them
+  std::vector<std::string> decor;             // prefabs scattered on the slab
   bool ownSky = false;
+  LbOJson levelLook;      // a story's own sky and sun, when it is not the canyon's
+  bool floating = false;  // the slab hangs in the sky, with clouds round it
 };
 
 Look LookOf(int story) {
@@ -68,6 +71,34 @@ Look LookOf(int story) {
     l.bridgeColor = Vec4(0.6, 0.42, 0.28, 1);
     l.decor = {"Cactus", "Mesa Rock", "Dry Bush", "Cactus", "Mesa Rock"};
     l.ownSky = true;
+  } else if (story == 3) {
+    // Snowy peaks: white snow on the way over a glacier's blue ice, so that the way reads, and
+    // warm amber on what moves, so that the pieces stand out against the cold.
+    l.tile = "Snow Tile";
+    l.ground = "Glacier Ice";
+    l.rock = "Ice Rock";
+    l.bridge = "Bridge Planks";
+    l.tileColor = Vec4(0.96, 0.97, 1, 1);
+    l.groundColor = Vec4(0.62, 0.72, 0.86, 1);
+    l.rockColor = Vec4(0.7, 0.84, 0.95, 1);
+    l.pillarColor = Vec4(0.95, 0.7, 0.6, 1);
+    l.platformColor = Vec4(0.92, 0.62, 0.5, 1);
+    l.bridgeColor = Vec4(0.5, 0.36, 0.26, 1);
+    l.decor = {"Pine", "Snow Rock", "Pine", "Ice Crystal", "Pine", "Snow Rock"};
+    l.ownSky = true;
+  } else if (story == 5) {
+    // The sky garden at dawn: pale stone tiles on a mossy island that floats among pink clouds.
+    l.tile = "Sky Garden Tile";
+    l.ground = "Garden Moss";
+    l.rock = "Cloud Stone";
+    l.bridge = "Bridge Planks";
+    l.pillarColor = Vec4(0.86, 0.7, 0.92, 1);
+    l.platformColor = Vec4(0.96, 0.78, 0.5, 1);
+    l.bridgeColor = Vec4(0.62, 0.44, 0.36, 1);
+    l.decor = {"Blossom Tree", "Flowers", "Glow Crystal", "Blossom Tree", "Bush", "Flowers"};
+    l.levelLook = {{"type", "LevelLook"},           {"sky", Vec4(0.97, 0.78, 0.8, 1)},    {"sun", "/Sun"},
+                   {"sunRotation", Vec(20, 75, 0)}, {"sunColor", Vec4(1, 0.82, 0.76, 1)}, {"sunIntensity", 1.05}};
+    l.floating = true;
   } else {
     l.tile = "Grass Tile";
     l.ground = "Ground";
@@ -139,7 +170,11 @@ class Expander {
     root["name"] = "Level " + std::to_string(level_);
     root["active"] = false;
     root["position"] = Vec(rootX_, 0, 0);
-    if (look_.ownSky) root["components"] = LbOJson::array({story_ == 4 ? NightLook() : CanyonLook()});
+    if (look_.ownSky)
+      root["components"] = story_ == 3   ? SnowLook()
+                           : story_ == 4 ? LbOJson::array({NightLook()})
+                                         : LbOJson::array({CanyonLook()});
+    if (!look_.levelLook.is_null()) root["components"] = LbOJson::array({look_.levelLook});
     LbOJson& kids = root["children"] = LbOJson::array();
 
     const std::string startAt = Need<std::string>(src_, "start", "the level");
@@ -148,6 +183,7 @@ class Expander {
                     {"position", Vec(start.x, start.y, start.z)},
                     {"rotation", Vec(0, Yaw(Get<std::string>(src_, "startFacing", "+x"), "startFacing"), 0)}});
     kids.push_back(Ground());
+    if (look_.floating) kids.push_back(Sky());
     kids.push_back(Tiles());
     for (const LbJson& p : Get<LbJson>(src_, "pieces", LbJson::array())) Piece(p, kids);
     for (const LbJson& t : Get<LbJson>(src_, "turntables", LbJson::array())) Turntable(t, kids);
@@ -181,6 +217,7 @@ class Expander {
                     {"rotation", Vec(0, Yaw(Get<std::string>(src_, "goalFacing", "+x"), "goalFacing"), 0)},
                     {"components", LbOJson::array({{{"type", "TriggerGenericScript"}, {"player", "/Hero"}}})}});
     kids.push_back(Cameras());
+    if (Get<bool>(src_, "orbitEnding", false)) OrbitEnding(goal, kids);
     for (const LbJson& p : Get<LbJson>(src_, "props", LbJson::array())) {
       const std::string prefab = Need<std::string>(p, "prefab", "a prop");
       LbOJson o = {{"prefab", prefab}, {"name", Get<std::string>(p, "name", prefab)}};
@@ -265,7 +302,8 @@ class Expander {
   }
 
   LbOJson Ground() const {
-    LbOJson g = Box("Ground", "Nonwalkable", {0, -2.5, 0}, {kCell * cols_ + 2, 0.5, kCell * rows_ + 2}, look_.ground);
+    LbOJson g = Box("Ground", "Nonwalkable", {0, -2.5, 0}, {kCell * cols_ + 2, 0.5, kCell * rows_ + 2}, look_.ground,
+                    look_.groundColor);
     g["components"].push_back({{"type", "NavMeshModifier"}});
     return g;
   }
@@ -282,11 +320,11 @@ class Expander {
           const float h = p.y;
           const float height = h > 0 ? 0.4f + h : 0.4f;
           const float y = h > 0 ? h / 2 : h;
-          tiles["children"].push_back(
-              Box(std::string("Tile ") + ch, "Walkable", {p.x, y, p.z}, {kCell, height, kCell}, look_.tile));
+          tiles["children"].push_back(Box(std::string("Tile ") + ch, "Walkable", {p.x, y, p.z}, {kCell, height, kCell},
+                                          look_.tile, look_.tileColor));
         } else if (ch == '#') {
-          tiles["children"].push_back(
-              Box("Rock " + std::to_string(++rocks), "Nonwalkable", {p.x, 0.6, p.z}, {1.8, 1.6, 1.8}, look_.rock));
+          tiles["children"].push_back(Box("Rock " + std::to_string(++rocks), "Nonwalkable", {p.x, 0.6, p.z},
+                                          {1.8, 1.6, 1.8}, look_.rock, look_.rockColor));
         } else if (ch == '=' || ch == '|') {
           const glm::vec3 s = ch == '=' ? glm::vec3(kCell, 0.4, 1.2) : glm::vec3(1.2, 0.4, kCell);
           tiles["children"].push_back(
@@ -650,6 +688,65 @@ class Expander {
             {"sunIntensity", 0.8}};
   }
 
+  // Under a floating slab: the island's earth tapering down, and clouds drifting at its sides.
+  // With "tilt" the clouds lean a few degrees with the phone, so the garden seems to hang in the
+  // air in front of them.
+  LbOJson Sky() const {
+    const double w = kCell * cols_ + 2, d = kCell * rows_ + 2;
+    LbOJson sky = {{"name", "Sky"}, {"children", LbOJson::array()}};
+    sky["children"].push_back({{"prefab", "Isle Underside"},
+                               {"name", "Isle Underside"},
+                               {"position", Vec(0, -2.75, 0)},
+                               {"scale", Vec(w, 4, d)}});
+    const double sx = w / 2 + 2.5, sz = d / 2;
+    const struct {
+      const char* prefab;
+      double x, y, z, s;
+    } around[] = {{"Cloud Puff", -sx, -3.2, sz * 0.4, 1.6},       {"Cloud Puff", sx, -4.2, -sz * 0.3, 1.9},
+                  {"Cloud Puff", -sx * 0.6, -7, -sz - 1, 1.5},    {"Cloud Puff", sx * 0.7, -1.5, sz + 2, 1.4},
+                  {"Floating Rock", -sx - 1, -1.2, -sz * 0.6, 1}, {"Floating Rock", sx + 0.5, -0.6, sz * 0.7, 0.8}};
+    int n = 0;
+    for (const auto& a : around)
+      sky["children"].push_back({{"prefab", a.prefab},
+                                 {"name", std::string(a.prefab) + " " + std::to_string(++n)},
+                                 {"position", Vec(a.x, a.y, a.z)},
+                                 {"scale", Vec(a.s, a.s, a.s)}});
+    const double tilt = Get<double>(src_, "tilt", 0);
+    if (tilt > 0) sky["components"] = LbOJson::array({{{"type", "Gyroscope"}, {"limitx", tilt}, {"limity", tilt}}});
+    return sky;
+  }
+
+  // The ending seen round the couple: once the hero reaches the goal an orbit camera takes the
+  // view and circles them slowly while they kiss.
+  void OrbitEnding(glm::vec3 goal, LbOJson& kids) const {
+    const double distance = 9;
+    kids.push_back(
+        {{"name", "Ending Orbit"},
+         {"active", false},
+         {"position", Vec(goal.x - 4.5, goal.y + 4.5, goal.z - 6.4)},
+         {"rotation", Vec(30, 35, 0)},
+         {"components",
+          LbOJson::array({{{"type", "VirtualCamera"}, {"priority", 40}, {"lookAt", "./Goal"}, {"fieldOfView", 45}},
+                          {{"type", "CameraRotate"},
+                           {"targetObject", "./Goal"},
+                           {"targetOffset", Vec(0, -1, 0)},
+                           {"averageDistance", distance},
+                           {"maxDistance", distance + 3},
+                           {"yMinLimit", 10},
+                           {"yMaxLimit", 60},
+                           {"speed2", 0.04},
+                           {"speed3", 0.08}}})}});
+    kids.push_back({{"prefab", "Camera Switch"},
+                    {"name", "Ending Camera Switch"},
+                    {"position", Vec(goal.x, goal.y, goal.z)},
+                    {"components", LbOJson::array({{{"type", "BoxCollider"}, {"size", Vec(1.2, 2, 1.2)}},
+                                                   {{"type", "CameraSwitchScript"},
+                                                    {"exitEventTurnedOn", false},
+                                                    {"onPlayerEnter", LbOJson::array({{{"target", "./Ending Orbit"},
+                                                                                       {"operation", "SetActive"},
+                                                                                       {"arg", true}}})}}})}});
+  }
+
   LbOJson CanyonLook() const {
     // Late afternoon in the canyon: a warm, hazy sky and a low sun that throws long shadows.
     return {{"type", "LevelLook"},
@@ -658,6 +755,18 @@ class Expander {
             {"sunRotation", Vec(24, -62, 0)},
             {"sunColor", Vec4(1, 0.84, 0.66, 1)},
             {"sunIntensity", 1.1}};
+  }
+
+  LbOJson SnowLook() const {
+    // Cold blue light off the snow, a high pale sun, and the valleys below the way filled with
+    // mist: the fog lies under the tiles' tops, so the way and the pieces stay clear above it.
+    return LbOJson::array({{{"type", "LevelLook"},
+                            {"sky", Vec4(0.6, 0.74, 0.92, 1)},
+                            {"sun", "/Sun"},
+                            {"sunRotation", Vec(48, -38, 0)},
+                            {"sunColor", Vec4(0.84, 0.9, 1, 1)},
+                            {"sunIntensity", 1.05}},
+                           {{"type", "FogEffect"}, {"height", -1.6}, {"color", Vec4(0.84, 0.89, 0.97, 1)}}});
   }
 
   // Decorations on the slab's rim and in the grid's empty cells that no piece passes through:

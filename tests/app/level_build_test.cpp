@@ -75,6 +75,28 @@ TEST(LevelSource, ASelfMovingPillarIsSetGoingByItsSwitchAndReleasesAtItsEnd) {
   EXPECT_TRUE(r.level["slots"]["ItemsEnablerScript.items"]["movablePillar"].empty());
 }
 
+// The snowy peaks look like themselves: snow on the way, and a mist that lies in the valleys,
+// under the tops of the tiles, so that the way and the pieces stay clear above it.
+TEST(LevelSource, TheSnowyPeaksBringSnowAndAValleyFog) {
+  const LevelBuildResult r = ExpandLevelSource(nlohmann::json::parse(R"({
+    "level": 23, "grid": ["ApG"], "start": "A", "goal": "G",
+    "pieces": [{"name": "Step", "kind": "pillar", "at": "p", "from": -2, "to": 0, "mid": -1, "start": 0}]
+  })"));
+  ASSERT_TRUE(r.ok()) << r.error;
+  const auto& root = r.level["root"];
+  ASSERT_TRUE(BuiltComponent(root, "LevelLook"));
+  const auto* fog = BuiltComponent(root, "FogEffect");
+  ASSERT_TRUE(fog) << "the fog is the level's own, on while its root is on";
+  EXPECT_LT((*fog)["height"].get<double>(), 0.2 - 1.0) << "a metre or more under the way's top";
+  const auto& tile = (*Child(*Child(root, "Tiles"), "Tile A"))["components"][0]["materials"][0];
+  EXPECT_EQ(tile["name"], "Snow Tile");
+  // The meadow keeps the scene's own sky and no fog of its own.
+  const LevelBuildResult meadow =
+      ExpandLevelSource(nlohmann::json::parse(R"({"level": 3, "grid": ["AG"], "start": "A", "goal": "G"})"));
+  ASSERT_TRUE(meadow.ok()) << meadow.error;
+  EXPECT_FALSE(meadow.level["root"].contains("components"));
+}
+
 // A turntable of buttons turns at each push of the HUD's turn buttons, which come on with the
 // hero; one turned by a finger is a single plank with its own collider, which the press lands on.
 TEST(LevelSource, TurntablesTurnByTheButtonsOrUnderAFinger) {
