@@ -129,8 +129,8 @@ std::vector<std::string> CheckLevelCounts(const std::filesystem::path& assetsDir
   const int run = CatalogRunFromOne(built);
   int total = 0;
   for (int s = 1; s <= 5; ++s) total += storyLevels[static_cast<std::size_t>(s)];
-  // Stories are written side by side, so a later story may be built whole before an earlier one
-  // is: it waits, unoffered, behind the gap. A story built in part past the gap is a mistake.
+  // A whole story may be built before the one ahead of it (stories are made side by side); it is
+  // not offered until the gap is filled. Part of a story past a gap is a mistake.
   const std::set<int> builtSet(built.begin(), built.end());
   auto wholeStoryOf = [&](int n) {
     int first = 1;

@@ -148,12 +148,13 @@ TEST_F(Carousel, AHalfTurnIsEasedTheWayItWasAsked) {
 }
 
 TEST_F(Carousel, PlayStartsTheLevelNumberOfItsStoryOnce) {
-  // Story 3 after stories of 10 and 12 levels, level 4 in front: level 26.
-  Build(3, 10, 3, {0, 10, 12, 10, 10, 10});
-  EXPECT_EQ(rot->Lvlno, 4);
-  EXPECT_EQ(rot->LevelNumber(), 26);
-  EXPECT_EQ(rot->Lvlno, 4) << "computing the number writes nothing back";
-  EXPECT_TRUE(rot->levelLocked()) << "level 26 is not built";
+  // Story 5 after stories of 10, 12, 10 and 10 levels, level 10 in front: level 52, past the
+  // last level the scene holds.
+  Build(5, 10, 9, {0, 10, 12, 10, 10, 10});
+  EXPECT_EQ(rot->Lvlno, 10);
+  EXPECT_EQ(rot->LevelNumber(), 52);
+  EXPECT_EQ(rot->Lvlno, 10) << "computing the number writes nothing back";
+  EXPECT_TRUE(rot->levelLocked()) << "level 52 is not built";
   Build(1, 6, 1);
   rot->playlevel();
   rot->playlevel();
