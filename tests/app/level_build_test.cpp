@@ -91,7 +91,10 @@ TEST(LevelSource, AnOrbitEndingAndTiltingCloudsAreLaidOnlyWhenAsked) {
     const auto& root = r.level["root"];
     const auto* sky = Child(root, "Sky");
     ASSERT_TRUE(sky) << "the sky garden floats";
-    EXPECT_EQ(sky->contains("components") && BuiltComponent(*sky, "Gyroscope") != nullptr, c.tilt);
+    const auto* clouds = Child(*sky, "Clouds");
+    ASSERT_TRUE(clouds);
+    EXPECT_EQ(clouds->contains("components") && BuiltComponent(*clouds, "Gyroscope") != nullptr, c.tilt);
+    EXPECT_FALSE(sky->contains("components")) << "the island's earth does not tilt";
     const auto* orbit = Child(root, "Ending Orbit");
     const auto* volume = Child(root, "Ending Camera Switch");
     EXPECT_EQ(orbit != nullptr, c.orbit);
