@@ -5,69 +5,21 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <future>
-#include <set>
 
 #include "app/game_start.h"
 #include "app/sdl_links.h"
 #include "app/sdl_window.h"
-#include "platform/audio/clip_library.h"
-#include "platform/audio/clips_ahead.h"
 #include "platform/audio/sdl/sdl_audio_device.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
-#include "platform/render/pictures.h"
 #include "platform/ui/service_overlay.h"
 
 namespace hp {
-namespace {
-
-// Every string of a scene or prefab file, and of the prefabs it names, in the order met.
-void PlaySceneStrings(const std::filesystem::path& file, const std::filesystem::path& prefabs,
-                      std::set<std::string>& filesSeen, std::vector<std::string>& out) {
-  if (!filesSeen.insert(file.string()).second) return;
-  std::ifstream in(file);
-  const Json doc = Json::parse(in, nullptr, false);
-  if (doc.is_discarded()) return;  // the scene load reports it
-  std::vector<const Json*> todo{&doc};
-  while (!todo.empty()) {
-    const Json* j = todo.back();
-    todo.pop_back();
-    if (j->is_string()) {
-      out.push_back(j->get<std::string>());
-    } else if (j->is_structured()) {
-      if (j->is_object())
-        if (auto prefab = j->find("prefab"); prefab != j->end() && prefab->is_string())
-          PlaySceneStrings(prefabs / (prefab->get<std::string>() + ".json"), prefabs, filesSeen, out);
-      for (const Json& child : *j) todo.push_back(&child);
-    }
-  }
-}
-
-// The sounds and pictures the first scene names, made on workers while the window and GL start
-// and the scene is read: made on the main thread they held up the first frame (the menu's music
-// and its story picture, some 40 to 80 ms). Made the same way either way; only the thread differs.
-std::future<void> MakeAheadWhatTheSceneNames(std::filesystem::path assets, std::string scene) {
-  return std::async(std::launch::async, [assets = std::move(assets), scene = std::move(scene)] {
-    std::set<std::string> filesSeen;
-    std::vector<std::string> names;
-    PlaySceneStrings(assets / "scenes" / (scene + ".json"), assets / "prefabs", filesSeen, names);
-    std::vector<std::string> clips, pictures;
-    for (const std::string& name : names) {
-      if (ClipLibrary::IsClipName(name)) clips.push_back(name);
-      if (Pictures::Has(name)) pictures.push_back(name);
-    }
-    MakeClipsAhead(assets, clips);
-    for (const std::string& name : pictures) (void)Pictures::Find(name);
-  });
-}
-
-}  // namespace
-
 int RunPlay(const PlayOptions& options, std::ostream& err) {
-  std::future<void> madeAhead =
-      MakeAheadWhatTheSceneNames(options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir, options.scene);
+  // The level scene names every story's pictures; a level prepares those of its own story.
+  std::future<void> madeAhead = MakeAheadWhatTheSceneNames(
+      options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir, options.scene, options.scene != "Level Game");
   SdlWindow window;
   WindowOptions wo;
   wo.width = options.width;

@@ -3,7 +3,9 @@
 // driver, so clips are made as a real device would have them made). The reported time is the
 // longest of the first 120 frames after the screen became active; the frame that carried out the
 // switch (building the scene) is reported beside it as `switchFrameMs`.
-//   /menu    the main menu, loaded as the game starts on it.
+//   /menu    the main menu, loaded as the game starts on it (its sounds and pictures made on
+//            workers meanwhile, as `heartpath play` has them made). Run it on its own: content
+//            made by an earlier benchmark of the same process is not made again.
 //   /level   level 1 after the level carousel's background read has finished and the Play press
 //            lets it activate, as the game goes into a level.
 // Target: ≤ 16 ms.
@@ -12,9 +14,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 
+#include "app/game_start.h"
 #include "app/sdl_window.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
@@ -43,6 +47,9 @@ void BM_FirstFrames(benchmark::State& state) {
   double worstSwitch = 0.0, afterThree = 0.0;
   double firstThree[3] = {0.0, 0.0, 0.0};
   for (auto _ : state) {
+    // As `heartpath play` starts: what the first scene names is made on workers meanwhile.
+    std::future<void> madeAhead =
+        level ? std::future<void>() : MakeAheadWhatTheSceneNames(DefaultAssetsDir(), "MainMenu", true);
     SdlWindow window;
     WindowOptions wo;
     wo.width = 540;
