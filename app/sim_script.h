@@ -20,6 +20,7 @@ enum class StepKind {
   TapObject,
   Drag,
   DragPiece,
+  SlidePiece,
   DragObject,
   Swipe,
   Monkey,
@@ -32,7 +33,8 @@ enum class StepKind {
   ExpectScene,
   ExpectEvent,
   DumpPrefs,
-  AdSkip
+  AdSkip,
+  TurnPiece
 };
 
 struct Step {
