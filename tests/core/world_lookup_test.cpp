@@ -13,7 +13,9 @@ namespace {
 class LookupMarker : public Behaviour {};
 HP_COMPONENT(LookupMarker);
 
-std::vector<Component*> Markers(World& world) { return world.FindComponents(TypeRegistry::Get<LookupMarker>(), false); }
+std::vector<Component*> LiveLookupMarkers(World& world) {
+  return world.FindComponents(TypeRegistry::Get<LookupMarker>(), false);
+}
 
 // Every way a component comes or goes shows in the next lookup.
 TEST(WorldLookups, TheLiveListFollowsEveryChangeOfTheWorld) {
@@ -23,31 +25,31 @@ TEST(WorldLookups, TheLiveListFollowsEveryChangeOfTheWorld) {
   GameObject* level = scene.CreateObject("Level");
   GameObject* a = scene.CreateObject("A", level);
   auto* ma = a->AddComponent<LookupMarker>();
-  EXPECT_EQ(Markers(world), std::vector<Component*>{ma});
+  EXPECT_EQ(LiveLookupMarkers(world), std::vector<Component*>{ma});
 
   GameObject* b = scene.CreateObject("B");
   auto* mb = b->AddComponent<LookupMarker>();
-  EXPECT_EQ(Markers(world), (std::vector<Component*>{ma, mb})) << "in the order of the objects";
+  EXPECT_EQ(LiveLookupMarkers(world), (std::vector<Component*>{ma, mb})) << "in the order of the objects";
 
   level->SetActive(false);
-  EXPECT_EQ(Markers(world), std::vector<Component*>{mb}) << "a parent switched off";
+  EXPECT_EQ(LiveLookupMarkers(world), std::vector<Component*>{mb}) << "a parent switched off";
   EXPECT_EQ(world.FindComponents(TypeRegistry::Get<LookupMarker>(), true), (std::vector<Component*>{ma, mb}));
   a->SetParent(b);
-  EXPECT_EQ(Markers(world), (std::vector<Component*>{ma, mb})) << "moved out from under it";
+  EXPECT_EQ(LiveLookupMarkers(world), (std::vector<Component*>{ma, mb})) << "moved out from under it";
   level->SetActive(true);
 
   world.Destroy(*mb);
   engine.Frame();
-  EXPECT_EQ(Markers(world), std::vector<Component*>{ma}) << "a destroyed component";
+  EXPECT_EQ(LiveLookupMarkers(world), std::vector<Component*>{ma}) << "a destroyed component";
   world.Destroy(*b);
   engine.Frame();
-  EXPECT_TRUE(Markers(world).empty()) << "a destroyed parent takes its children";
+  EXPECT_TRUE(LiveLookupMarkers(world).empty()) << "a destroyed parent takes its children";
 
   GameObject* c = scene.CreateObject("C");
   auto* mc = c->AddComponent<LookupMarker>();
   DontDestroyOnLoad(*c);
   engine.NewScene("Next");
-  EXPECT_EQ(Markers(world), std::vector<Component*>{mc}) << "a persistent object outlives the scene";
+  EXPECT_EQ(LiveLookupMarkers(world), std::vector<Component*>{mc}) << "a persistent object outlives the scene";
 }
 
 // A behaviour that switches things off while the frame walks the kept list does not disturb
@@ -71,7 +73,7 @@ TEST(WorldLookups, ACallerMayChangeTheWorldWhileWalkingItsCopy) {
   auto* s = scene.CreateObject("S")->AddComponent<LookupSwitchesOthersOff>();
   engine.Frame(2);
   EXPECT_EQ(s->seen, 5);
-  EXPECT_TRUE(Markers(engine.engine->world()).empty());
+  EXPECT_TRUE(LiveLookupMarkers(engine.engine->world()).empty());
 }
 
 TEST(WorldLookups, TheMainCameraFollowsTagsEnablingAndObjectsSwitchedOff) {
@@ -95,13 +97,13 @@ TEST(WorldLookups, TheMainCameraFollowsTagsEnablingAndObjectsSwitchedOff) {
   EXPECT_EQ(Camera::main(), main);
 }
 
-glm::mat4 FromScratch(const Transform& t) {
+glm::mat4 WorldMatrixFromScratch(const Transform& t) {
   glm::mat4 m = t.LocalMatrix();
   for (Transform* p = t.parent(); p; p = p->parent()) m = p->LocalMatrix() * m;
   return m;
 }
 
-void ExpectNear(const glm::mat4& a, const glm::mat4& b, const char* what) {
+void ExpectSameMatrix(const glm::mat4& a, const glm::mat4& b, const char* what) {
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], 1e-5f) << what << " [" << c << "][" << r << "]";
 }
@@ -115,7 +117,7 @@ TEST(TransformWorldMatrix, FollowsWritesAnywhereAboveAndMovesOnlyOnRealChanges) 
   GameObject* leaf = scene.CreateObject("Leaf", mid);
   Transform& t = leaf->transform();
   leaf->transform().localPosition = {1.f, 0.f, 0.f};
-  ExpectNear(t.WorldMatrix(), FromScratch(t), "at first");
+  ExpectSameMatrix(t.WorldMatrix(), WorldMatrixFromScratch(t), "at first");
 
   struct Step {
     const char* what;
@@ -135,7 +137,7 @@ TEST(TransformWorldMatrix, FollowsWritesAnywhereAboveAndMovesOnlyOnRealChanges) 
   for (const Step& step : steps) {
     const std::uint32_t before = t.worldVersion();
     step.write();
-    ExpectNear(t.WorldMatrix(), FromScratch(t), step.what);
+    ExpectSameMatrix(t.WorldMatrix(), WorldMatrixFromScratch(t), step.what);
     EXPECT_NE(t.worldVersion(), before) << step.what;
   }
   const std::uint32_t still = t.worldVersion();
