@@ -108,18 +108,24 @@ void LevelFrame(benchmark::State& state, const fs::path& assets, int level, bool
     if (best < 0.25f) return state.SkipWithError("nowhere to walk to from where the hero landed");
   }
   int next = 1;
-  long walks = 0, walkingFrames = 0, frames = 0;
+  long walks = 0, walkingFrames = 0, frames = 0, refused = 0;
   for (auto _ : state) {
+    // A way can be refused for a while (a volume has stopped him, his agent is off): he stands,
+    // and is asked again next frame, as a player would tap again.
     if (walking && agent->remainingDistance() <= agent->stoppingDistance) {
-      if (!agent->SetDestination(ends[next])) return state.SkipWithError("no way for the hero");
-      next = 1 - next;
-      ++walks;
+      if (agent->SetDestination(ends[next])) {
+        next = 1 - next;
+        ++walks;
+      } else {
+        ++refused;
+      }
     }
     engine.Step(kToolFrameTime);
     ++frames;
     walkingFrames += agent->remainingDistance() > agent->stoppingDistance;
   }
   state.counters["walks"] = static_cast<double>(walks);
+  if (walking) state.counters["refusedWays"] = static_cast<double>(refused);
   state.counters["walking"] = frames ? static_cast<double>(walkingFrames) / static_cast<double>(frames) : 0.0;
   state.counters["bakesPerFrame"] =
       frames ? static_cast<double>(nav.bakeCount() - bakesBefore) / static_cast<double>(frames) : 0.0;
