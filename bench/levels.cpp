@@ -7,8 +7,8 @@
 #include "platform/engine/engine.h"
 
 namespace hp {
-namespace fs = std::filesystem;
 namespace {
+namespace fs = std::filesystem;
 
 void ShiftWorldTravel(Json& object, double dx) {
   if (object.contains("components"))
