@@ -293,7 +293,13 @@ void BuildFigure(const SkinnedMeshRenderer& r, const MaterialLibrary& lib, std::
   ResolvedMaterial foot = body;
   foot.color = glm::vec4(glm::vec3(body.color) * 0.55f, body.color.a);
   const HeroLook* heroLook = character.GetComponent<HeroLook>();
-  if (heroLook) DressHeroLook(heroLook->style(), body, face, foot);
+  if (heroLook) {
+    // A model switched in over the hero (a winter coat) shows its own colour on the body and
+    // arms; his skin, legs and hair stay those of the look he chose, so it is still him.
+    const glm::vec4 worn = body.color;
+    DressHeroLook(heroLook->style(), body, face, foot);
+    if (&character != &g) body.color = worn;
+  }
 
   const FigurePose pose = PoseOf(g, character.GetComponent<Animator>());
   const glm::mat4 feet = g.transform().WorldMatrix();

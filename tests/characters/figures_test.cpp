@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "game/characters/hero_looks.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
@@ -211,6 +212,33 @@ TEST_F(CharacterFigures, AModelBelowItsCharacterWearsItsLookAndTakesTheCharacter
     widest = std::max(widest, std::fabs(f.items[4].model[3].z - f.items[5].model[3].z));
   }
   EXPECT_GT(widest, 0.1f) << "walking with the character's animation";
+}
+
+// The level's hero wears the look chosen on the character screen; a model switched in over him
+// (level 25's winter coat) shows its own colour on the body and keeps the look's face, so that
+// it is the same hero in a coat rather than the look again.
+TEST_F(CharacterFigures, AModelSwitchedInOverTheHerosLookShowsItsOwnColour) {
+  Scene& s = engine.NewScene();
+  GameObject* hero = Object(s, "Hero", {0.f, 0.f, 0.f});
+  hero->AddComponent<SkinnedMeshRenderer>()->materials = {Material{}, Material{}};
+  hero->AddComponent<Animator>();
+  hero->AddComponent<HeroLook>()->look = 1;
+  GameObject* coat = Object(s, "Winter Coat", {}, hero);
+  auto* worn = coat->AddComponent<SkinnedMeshRenderer>();
+  worn->materials = {Material{}, Material{}};
+  worn->materials[0].name = "Grass Tile";
+  engine.Frame();
+
+  const RenderFrame f = CollectRenderFrame(engine.world(), lib, 100, 100);
+  ASSERT_GE(f.items.size(), 2u);
+  EXPECT_EQ(f.items[0].object, coat);
+  EXPECT_EQ(f.items[0].material.color, glm::vec4(0.2f, 0.8f, 0.2f, 1.f)) << "the coat's own colour";
+  EXPECT_EQ(glm::vec3(f.items[1].material.color), glm::vec3(HeroLookAt(1).skin)) << "the look's face";
+
+  coat->SetActive(false);
+  const RenderFrame own = CollectRenderFrame(engine.world(), lib, 100, 100);
+  ASSERT_FALSE(own.items.empty());
+  EXPECT_EQ(glm::vec3(own.items[0].material.color), glm::vec3(HeroLookAt(1).top)) << "without it, the look's top";
 }
 
 }  // namespace
