@@ -130,10 +130,14 @@ bool ShowsAModelBelow(const GameObject& character) {
 
 // ---- The hero's looks -------------------------------------------------------------------------
 
-// The look's colours on the model's materials; the dissolve and the glow of the spawn stay.
-void DressHeroLook(const HeroLookStyle& look, ResolvedMaterial& body, ResolvedMaterial& face, ResolvedMaterial& foot) {
-  body.color = glm::vec4(glm::vec3(look.top), body.color.a);
+// The look's colours on the model's materials; the dissolve and the glow of the spawn stay. A
+// model switched in below the hero (his winter coat) is an outfit of its own: it keeps its
+// colours, and only his face shows the look.
+void DressHeroLook(const HeroLookStyle& look, bool ownOutfit, ResolvedMaterial& body, ResolvedMaterial& face,
+                   ResolvedMaterial& foot) {
   face.color = glm::vec4(glm::vec3(look.skin), face.color.a);
+  if (ownOutfit) return;
+  body.color = glm::vec4(glm::vec3(look.top), body.color.a);
   foot.color = glm::vec4(glm::vec3(look.legs), foot.color.a);
 }
 
@@ -293,13 +297,7 @@ void BuildFigure(const SkinnedMeshRenderer& r, const MaterialLibrary& lib, std::
   ResolvedMaterial foot = body;
   foot.color = glm::vec4(glm::vec3(body.color) * 0.55f, body.color.a);
   const HeroLook* heroLook = character.GetComponent<HeroLook>();
-  if (heroLook) {
-    // A model switched in over the hero (a winter coat) shows its own colour on the body and
-    // arms; his skin, legs and hair stay those of the look he chose, so it is still him.
-    const glm::vec4 worn = body.color;
-    DressHeroLook(heroLook->style(), body, face, foot);
-    if (&character != &g) body.color = worn;
-  }
+  if (heroLook) DressHeroLook(heroLook->style(), &character != &g, body, face, foot);
 
   const FigurePose pose = PoseOf(g, character.GetComponent<Animator>());
   const glm::mat4 feet = g.transform().WorldMatrix();

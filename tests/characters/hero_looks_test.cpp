@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
 #include "game/characters/character_pictures.h"
+#include "platform/anim/animator.h"
 #include "platform/render/components.h"
 #include "platform/render/material_library.h"
 #include "platform/render/render_frame.h"
@@ -67,6 +69,26 @@ TEST(HeroLooks, EachLookIsDrawnInItsOwnColoursAndShapeAndDissolvesWhole) {
   }
   EXPECT_EQ(bodies.size(), static_cast<std::size_t>(kHeroLookCount));
   EXPECT_EQ(partCounts.size(), static_cast<std::size_t>(kHeroLookCount)) << "each hair is its own shape";
+}
+
+TEST(HeroLooks, AnOutfitSwitchedInBelowTheHeroKeepsItsColoursUnderHisHair) {
+  test::TestEngine engine;
+  const MaterialLibrary lib;
+  Scene& s = engine.NewScene();
+  GameObject* hero = MakeHero(s, 0.f, 3);
+  hero->AddComponent<Animator>();
+  GameObject* coat = s.CreateObject("Winter Coat", hero);
+  auto* r = coat->AddComponent<SkinnedMeshRenderer>();
+  r->materials = {Material{}, Material{}};
+  r->materials[0].color = {0.82f, 0.22f, 0.24f, 1.f};
+  const RenderFrame f = CollectRenderFrame(engine.world(), lib, 100, 100);
+  ASSERT_FALSE(f.items.empty());
+  for (const RenderItem& item : f.items) EXPECT_EQ(item.object, coat) << "the hero's own figure steps aside";
+  EXPECT_EQ(f.items[0].material.color, glm::vec4(0.82f, 0.22f, 0.24f, 1.f)) << "the coat, not Sol's top";
+  EXPECT_EQ(glm::vec3(f.items[1].material.color), glm::vec3(HeroLookAt(3).skin));
+  EXPECT_TRUE(std::any_of(f.items.begin(), f.items.end(), [](const RenderItem& item) {
+    return glm::vec3(item.material.color) == glm::vec3(HeroLookAt(3).hair);
+  })) << "Sol's hair";
 }
 
 TEST(HeroLooks, EveryLookHasAPortraitInItsColours) {
