@@ -189,10 +189,14 @@ class Expander {
     slots["EffectsSpawningScript.enemies"] = {{"levelEnemies", LbOJson::array()}};
     slots["ItemsEnablerScript.items"] = {{"itemsToDisable", pickups_}, {"movablePillar", draggables_}};
     slots["GameplayController.levelsEquals"] = (level_ - 1) % 10 + 1;
+    // The starting angle: a three-quarter view from the middle orbit unless the source says
+    // otherwise; the distance is the camera's own fit to the screen, never a number here.
+    const double tilt = Get<double>(src_, "tilt", 0.5);
+    if (!(tilt >= 0.0 && tilt <= 1.0)) Fail("\"tilt\" is from 0 (the low orbit) to 1 (the high one)");
     slots["GameplayCameraController.cameras"] = {{"parentCams", "./Cameras"},
                                                  {"overviewCamera", "./Cameras/Overview Camera"},
                                                  {"xAxisRotation", Get<double>(src_, "heading", 25)},
-                                                 {"yAxisRotation", 0.5},
+                                                 {"yAxisRotation", tilt},
                                                  {"overviewCameraDeactivationTime", 3}};
     out["slots"] = slots;
     return out;

@@ -22,6 +22,7 @@ enum class StepKind {
   DragPiece,
   DragObject,
   Swipe,
+  Pinch,
   Monkey,
   Press,
   Key,
