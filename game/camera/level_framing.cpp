@@ -1,6 +1,7 @@
 // LevelFraming: the diorama's box, the rig's framing and the establishing shot.
 #include "game/camera/level_framing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/camera/gameplay_camera_controller.h"
@@ -19,14 +20,11 @@ namespace {
 constexpr float kFramingFigureHeight = 1.7f;
 constexpr float kFramingFigureRadius = 0.4f;
 
-void AddFramingBounds(FrameBox& box, const Bounds& b) {
-  box.Add(b.min());
-  box.Add(b.max());
-}
+void AddFramingBounds(FrameBox& box, const Bounds& b) { box.AddBox(b.min(), b.max()); }
 
 }  // namespace
 
-FrameBox LevelFraming::DioramaBounds(const GameObject& root, const GameObject* start) {
+FrameBox LevelFraming::DioramaBounds(const GameObject& root, const GameObject* start, float startRise) {
   FrameBox box;
   // Solid colliders are what the level is made of and what can be tapped: tiles, the slab, rocks,
   // crates, pieces and characters. Volumes are invisible and may reach well past the diorama.
@@ -49,8 +47,9 @@ FrameBox LevelFraming::DioramaBounds(const GameObject& root, const GameObject* s
   }
   if (start) {
     const glm::vec3 p = start->transform().position();
-    box.Add(p - glm::vec3(kFramingFigureRadius, 0.f, kFramingFigureRadius));
-    box.Add(p + glm::vec3(kFramingFigureRadius, kFramingFigureHeight, kFramingFigureRadius));
+    box.AddBox(
+        p - glm::vec3(kFramingFigureRadius, 0.f, kFramingFigureRadius),
+        p + glm::vec3(kFramingFigureRadius, kFramingFigureHeight + std::max(startRise, 0.f), kFramingFigureRadius));
   }
   return box;
 }
@@ -65,9 +64,12 @@ void LevelFraming::Start() {
   const GameObject* root = record->parentCams->parent();
   if (!root) return;
   const GameObject* start = nullptr;
-  if (LevelManager* levels = LevelManager::instance.get())
+  float rise = 0.f;
+  if (LevelManager* levels = LevelManager::instance.get()) {
     if (Ref<GameObject>* s = LevelSlot(levels->playerPostions, level, "LevelManager.playerPostions")) start = s->get();
-  box_ = DioramaBounds(*root, start);
+    rise = levels->spawnHeight;  // the hero drops in from there while the overview shows
+  }
+  box_ = DioramaBounds(*root, start, rise);
   if (box_.empty) return;
 
   FreeLookCamera* rig = freeLookCamera ? freeLookCamera.get() : cams->freeLookCamera.get();

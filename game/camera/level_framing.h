@@ -26,8 +26,8 @@ class LevelFraming : public Behaviour {
   void LateUpdate() override;
 
   // The box a level's camera frames: what a player must see of the level under `root`, with the
-  // hero standing at `start` (may be null).
-  static FrameBox DioramaBounds(const GameObject& root, const GameObject* start);
+  // hero standing at `start` (may be null) and dropping onto it from `startRise` above.
+  static FrameBox DioramaBounds(const GameObject& root, const GameObject* start, float startRise = 0.f);
 
   static void Describe(ClassInfo<LevelFraming>& c) {
     c.Field("freeLookCamera", &LevelFraming::freeLookCamera);

@@ -9,6 +9,7 @@ namespace hp {
 
 void FrameBox::Add(const glm::vec3& point) {
   if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return;
+  points.push_back(point);
   if (empty) {
     min = max = point;
     empty = false;
@@ -19,9 +20,11 @@ void FrameBox::Add(const glm::vec3& point) {
 }
 
 void FrameBox::Add(const FrameBox& other) {
-  if (other.empty) return;
-  Add(other.min);
-  Add(other.max);
+  for (const glm::vec3& p : other.points) Add(p);
+}
+
+void FrameBox::AddBox(const glm::vec3& lo, const glm::vec3& hi) {
+  for (int i = 0; i < 8; ++i) Add({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
 }
 
 glm::vec4 FrameMarginFractions(const CameraFraming& framing, int width, int height) {
@@ -52,16 +55,15 @@ glm::vec3 FramePosition(const FrameBox& box, const glm::quat& rotation, float fi
   const float tL = tanH * (1.f - 2.f * m.x), tR = tanH * (1.f - 2.f * m.z);
   const float tU = tanV * (1.f - 2.f * m.y), tD = tanV * (1.f - 2.f * m.w);
 
-  // With the camera at centre + right·cx + up·cy − forward·d, a corner at (x, y, z) in camera
+  // With the camera at centre + right·cx + up·cy − forward·d, a point at (x, y, z) in camera
   // axes sits at (x − cx, y − cy, z + d) and must keep x − cx ≤ tR (z + d) and cx − x ≤ tL (z + d):
   // cx lies in [ax − tR d, bx + tL d], which is not empty from d = (ax − bx) / (tR + tL) on. The
   // same holds upright; the nearest d that suits both axes is the fit.
-  glm::vec3 corners[8];
-  for (int i = 0; i < 8; ++i) {
-    const glm::vec3 corner{(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
-                           (i & 4) ? box.max.z : box.min.z};
-    const glm::vec3 p = corner - centre;
-    corners[i] = {glm::dot(p, right), glm::dot(p, up), glm::dot(p, forward)};
+  std::vector<glm::vec3> corners;
+  corners.reserve(box.points.size());
+  for (const glm::vec3& point : box.points) {
+    const glm::vec3 p = point - centre;
+    corners.push_back({glm::dot(p, right), glm::dot(p, up), glm::dot(p, forward)});
   }
   constexpr float kBig = std::numeric_limits<float>::max();
   float ax = -kBig, bx = kBig, ay = -kBig, by = kBig, nearest = -kBig;

@@ -4,19 +4,25 @@
 #pragma once
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "platform/scene/object.h"
 
 namespace hp {
 
-// An axis-aligned box of the world; empty until something is added to it.
+// What a camera frames: the points that must be in the picture (the corners of what a level is
+// built of) and the axis-aligned box round them; empty until something is added. The points, not
+// the box, are fitted, so that the empty corners of a box round an L-shaped level take no room.
 struct FrameBox {
   glm::vec3 min{0.f};
   glm::vec3 max{0.f};
   bool empty = true;
+  std::vector<glm::vec3> points;
 
   void Add(const glm::vec3& point);
   void Add(const FrameBox& other);
+  // The eight corners of the box from `lo` to `hi`.
+  void AddBox(const glm::vec3& lo, const glm::vec3& hi);
   glm::vec3 center() const { return (min + max) * 0.5f; }
 };
 
@@ -45,7 +51,7 @@ glm::vec4 FrameMarginFractions(const CameraFraming& framing, int width, int heig
 
 // The camera position, for a camera turned by `rotation` (looking along its +z, +y up, as the
 // renderer's view is) with a vertical field of view of `fieldOfView` degrees on a screen of
-// `aspect` (width / height), nearest to the box at which all eight corners of `box` project
+// `aspect` (width / height), nearest to the box at which all the points of `box` project
 // inside the screen less `marginFractions` (left, top, right, bottom). The axis that has room to
 // spare is centred in the space left. An empty box gives its centre.
 glm::vec3 FramePosition(const FrameBox& box, const glm::quat& rotation, float fieldOfView, float aspect,

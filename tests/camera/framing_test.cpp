@@ -23,21 +23,18 @@ struct FramingCase {
 
 FrameBox Box(glm::vec3 a, glm::vec3 b) {
   FrameBox box;
-  box.Add(a);
-  box.Add(b);
+  box.AddBox(a, b);
   return box;
 }
 
-// The corners' extent in normalised device coordinates, as the renderer projects them.
+// The points' extent in normalised device coordinates, as the renderer projects them.
 glm::vec4 ScreenExtent(const FramingCase& c, const glm::vec3& eye, const glm::quat& rot) {
   const glm::mat4 view = glm::lookAtLH(eye, eye + rot * glm::vec3(0, 0, 1), rot * glm::vec3(0, 1, 0));
   const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(c.fov), c.aspect, 0.1f, 500.f);
   glm::vec4 e{1e9f, 1e9f, -1e9f, -1e9f};  // min x, min y, max x, max y
-  for (int i = 0; i < 8; ++i) {
-    const glm::vec3 p{(i & 1) ? c.box.max.x : c.box.min.x, (i & 2) ? c.box.max.y : c.box.min.y,
-                      (i & 4) ? c.box.max.z : c.box.min.z};
+  for (const glm::vec3& p : c.box.points) {
     const glm::vec4 clip = proj * view * glm::vec4(p, 1.f);
-    EXPECT_GT(clip.w, 0.f) << c.what << ": a corner behind the camera";
+    EXPECT_GT(clip.w, 0.f) << c.what << ": a point behind the camera";
     const glm::vec2 ndc = glm::vec2(clip) / clip.w;
     e = {glm::min(e.x, ndc.x), glm::min(e.y, ndc.y), glm::max(e.z, ndc.x), glm::max(e.w, ndc.y)};
   }
@@ -48,6 +45,8 @@ TEST(Framing, TheBoxFillsTheSafePartOfEveryScreenShape) {
   const FrameBox slab = Box({-7.f, -2.75f, -4.f}, {7.f, 1.9f, 4.f});
   const FrameBox tower = Box({-1.f, 0.f, -1.f}, {1.f, 9.f, 1.f});
   const FrameBox offCentre = Box({30.f, -2.f, -3.f}, {42.f, 2.f, 5.f});
+  FrameBox ell = Box({-7.f, -0.5f, -4.f}, {7.f, 0.5f, -2.f});  // a long arm and a tall one at its end
+  ell.Add(Box({5.f, -0.5f, -4.f}, {7.f, 6.f, 4.f}));
   const glm::vec4 hud{0.05f, 0.12f, 0.05f, 0.13f};
   const FramingCase cases[] = {
       {"a slab on a 9:16 phone", slab, 25.f, 55.f, 50.f, 9.f / 16.f, hud},
@@ -58,6 +57,7 @@ TEST(Framing, TheBoxFillsTheSafePartOfEveryScreenShape) {
       {"seen from straight above", slab, -140.f, 88.f, 50.f, 9.f / 16.f, hud},
       {"a tower, which binds upright", tower, 10.f, 30.f, 50.f, 1920.f / 1080.f, hud},
       {"a box far from the origin", offCentre, 200.f, 60.f, 35.f, 9.f / 16.f, hud},
+      {"an L, whose box has empty corners", ell, 25.f, 55.f, 50.f, 1920.f / 1080.f, hud},
       {"no margins", slab, 25.f, 55.f, 60.f, 9.f / 16.f, glm::vec4(0.f)},
       {"lopsided margins", slab, 25.f, 55.f, 50.f, 9.f / 16.f, {0.f, 0.3f, 0.2f, 0.f}},
   };
@@ -115,6 +115,7 @@ TEST(Framing, AnEmptyBoxOrABadPointLeavesNothingToFit) {
   box.Add(glm::vec3(1.f, 2.f, 3.f));
   EXPECT_FALSE(box.empty);
   EXPECT_EQ(box.min, box.max);
+  EXPECT_EQ(box.points.size(), 1u);
 }
 
 }  // namespace
