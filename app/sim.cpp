@@ -443,6 +443,91 @@ class Runner {
     DragPointer(a, {to.x, to.y}, seconds);
   }
 
+  // slide-piece TARGET DISTANCE SECONDS: the piece travels DISTANCE along its axis whatever the
+  // camera. The piece follows the world point under the finger at the depth it was pressed at, so
+  // the finger goes to the screen point whose point at that depth lies DISTANCE along the axis
+  // from where the piece started, worked out again every frame (the camera may drift), and stays
+  // there until the piece has arrived or can go no further; then it lets go, and the piece settles
+  // as it does under a real finger.
+  void SlidePiece(const Step& s) {
+    std::string error;
+    Resolved r;
+    if (!Resolve(s.target, r, error)) return StepError(s, error);
+    auto* piece = dynamic_cast<ObjectDragScript*>(r.component);
+    if (!piece) piece = r.object->GetComponent<ObjectDragScript>();
+    if (!piece) return StepError(s, r.object->Path() + " is not a draggable piece (it has no ObjectDragScript)");
+    const int axes = (piece->alongX ? 1 : 0) + (piece->alongY ? 1 : 0) + (piece->alongZ ? 1 : 0);
+    if (axes != 1) return StepError(s, r.object->Path() + " has " + (axes ? "more than one" : "no") + " drag axis");
+    const int axis = piece->alongX ? 0 : piece->alongY ? 1 : 2;
+    const double distance = s.numbers[0], seconds = s.numbers[1];
+    if (!std::isfinite(distance) || !std::isfinite(seconds))
+      return StepError(s, "a slide's distance and time must be finite numbers");
+    Collider* collider = r.object->GetComponent<Collider>();
+    if (!collider || collider->isTrigger) collider = ColliderOf(r);
+    if (!collider) return StepError(s, r.object->Path() + " has no collider to press");
+    glm::vec3 from{0.f};
+    glm::vec2 a{0.f};
+    if (std::string why = ReachPoint(*collider, from, a); !why.empty()) return StepError(s, why);
+
+    Input& in = engine_->Module<Input>();
+    const float start = piece->transform().position()[axis];
+    const float goal = std::clamp(start + static_cast<float>(distance), piece->minVal, piece->maxVal);
+    // The finger point that puts the piece's target at `goal`, from where the finger is now.
+    auto fingerFor = [&](glm::vec2 finger, glm::vec2& out) -> bool {
+      Camera* cam = Camera::main();
+      if (!cam) return false;
+      const glm::vec3 held = piece->Grip();
+      const glm::vec2 grip{held.x, held.y};
+      const float depth = held.z;
+      const glm::vec3 under = cam->ScreenToWorldPoint({finger.x - grip.x, finger.y - grip.y, depth});
+      const glm::vec3 forward = cam->transform().forward();
+      glm::vec3 dir{0.f};
+      dir[axis] = 1.f;
+      const glm::vec3 across = dir - glm::dot(dir, forward) * forward;  // the axis in the finger's plane
+      const float along = across[axis];
+      if (along < 1e-3f) return false;  // the axis points into the screen: no finger move slides it
+      const glm::vec3 target = under + across * ((goal - under[axis]) / along);
+      const glm::vec3 sp = cam->WorldToScreenPoint(target);
+      out = glm::vec2{sp.x, sp.y} + grip;
+      return true;
+    };
+    in.PointerDown(a);
+    Frames(1);
+    glm::vec2 end{0.f};
+    if (!fingerFor(a, end)) {
+      in.PointerUp(a);
+      Frames(1);
+      return StepError(s, r.object->Path() + "'s axis points into the screen: a finger cannot slide it");
+    }
+    if (!OnScreen({end.x, end.y, 1.f})) {
+      in.PointerUp(a);
+      Frames(1);
+      return StepError(s, "the slide of " + r.object->Path() + " ends off the screen at (" +
+                              std::to_string(std::lround(end.x)) + ", " + std::to_string(std::lround(end.y)) + ")");
+    }
+    const long long frames = std::max(1LL, std::llround(seconds * kToolFrameRate));
+    for (long long i = 1; i <= frames && status_ != 2; ++i) {
+      in.PointerMove(a + (end - a) * (static_cast<float>(i) / static_cast<float>(frames)));
+      Frames(1);
+    }
+    // Hold until it arrives; a piece that stops short (something in its way) is let go there.
+    glm::vec2 finger = end;
+    float last = piece->transform().position()[axis];
+    int still = 0;
+    for (long long i = 0; i < 10 * kToolFrameRate && status_ != 2; ++i) {
+      const float now = piece->transform().position()[axis];
+      if (std::abs(now - goal) <= 1e-3f) break;
+      still = std::abs(now - last) <= 1e-5f ? still + 1 : 0;
+      if (still >= 10) break;
+      last = now;
+      if (glm::vec2 next{0.f}; fingerFor(finger, next)) finger = next;
+      in.PointerMove(finger);
+      Frames(1);
+    }
+    in.PointerUp(finger);
+    Frames(1);
+  }
+
   // monkey SEED ACTIONS: random play, reproducible from the seed. Taps and drags anywhere, presses
   // on whatever UI can be pressed, taps on objects, drags of pieces, swipes, keys, waits, and now
   // and then another scene (with another level for the level scene). Nothing it does is a step
@@ -679,6 +764,8 @@ class Runner {
       case StepKind::DragPiece:
       case StepKind::DragObject:
         return DragThing(s);
+      case StepKind::SlidePiece:
+        return SlidePiece(s);
       case StepKind::Monkey:
         return Monkey(static_cast<std::uint64_t>(s.numbers[0]), static_cast<long long>(s.numbers[1]));
       case StepKind::Swipe: {

@@ -273,6 +273,11 @@ Script ParseScript(std::istream& in) {
       ok = want(4, "drag-piece TARGET DISTANCE SECONDS") && numbers(2);
       if (ok) step.target = tok[1].text;
       if (ok && step.numbers[1] < 0) ok = false, error = "a drag takes seconds from 0";
+    } else if (verb == "slide-piece") {
+      step.kind = StepKind::SlidePiece;
+      ok = want(4, "slide-piece TARGET DISTANCE SECONDS") && numbers(2);
+      if (ok) step.target = tok[1].text;
+      if (ok && step.numbers[1] < 0) ok = false, error = "a slide takes seconds from 0";
     } else if (verb == "drag-object") {
       step.kind = StepKind::DragObject;
       ok = want(4, "drag-object TARGET [DX, DY, DZ] SECONDS") && numbers(3);

@@ -20,6 +20,7 @@ enum class StepKind {
   TapObject,
   Drag,
   DragPiece,
+  SlidePiece,
   DragObject,
   Swipe,
   Pinch,

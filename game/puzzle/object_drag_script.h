@@ -49,6 +49,9 @@ class ObjectDragScript : public Behaviour {
   void OnPointerDown() override;
   void OnPointerDrag() override;
   void OnPointerUp() override;
+  // Where the finger holds the piece: the finger's offset from the piece's screen point at the
+  // press (x, y) and the depth the piece follows the finger at (z). Tools that drag pieces read it.
+  glm::vec3 Grip() const { return {posX, posY, -posZ}; }
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
 

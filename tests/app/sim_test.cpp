@@ -291,6 +291,22 @@ TEST_F(Sim, DragPieceMovesThePieceAlongItsAxisByTheDistanceOnEveryScreen) {
   }
 }
 
+// A slide is exact where a drag is not: the slider that a drag of 2 moves 0.2 slides 1.5 when told
+// 1.5, also when it follows the finger slowly, and one told to go past its end stops there.
+TEST_F(Sim, SlidePieceMovesThePieceExactlyTheDistanceWhateverTheCameraAndItsSpeed) {
+  const std::string script =
+      "slide-piece /Slider 1.5 0.3\nexpect /Slider.position [0, -2, 1.5] ~0.01\n"
+      "set /Slider:ObjectDragScript.speed 1.5\nslide-piece /Slider -0.75 0.2\nexpect /Slider.position [0, -2, 0.75] "
+      "~0.01\n"
+      "slide-piece /Piece -1.25 0.3\nexpect /Piece.position [-1.25, 0, 0] ~0.01\n"
+      "set /Piece:ObjectDragScript.maxVal 1\nslide-piece /Piece 10 0.3\nexpect /Piece.position [1, 0, 0] ~0.01\n";
+  for (glm::ivec2 screen :
+       {glm::ivec2{1080, 1920}, glm::ivec2{720, 1280}, glm::ivec2{1080, 2400}, glm::ivec2{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    EXPECT_EQ(Run(script, "Pieces", {}, screen), 0) << lines.back().dump();
+  }
+}
+
 TEST_F(Sim, DragObjectAndSwipeMoveTheFingerByWorldOffsetsAndScreenFractions) {
   EXPECT_EQ(Run("drag-object /Piece [1.5, 0, 0] 0.3\nwait 0.2\nexpect /Piece.position [1.5, 0, 0] ~0.05\n", "Pieces"),
             0)
@@ -316,6 +332,8 @@ TEST_F(Sim, DragStepsThatCannotBeDoneStopTheRunAndSayWhy) {
       {"drag-piece /Nowhere 1 0.5\n", "no object at /Nowhere"},
       {"set /Piece:ObjectDragScript.alongX false\ndrag-piece /Piece 1 0.5\n", "no drag axis"},
       {"drag-piece /Piece 60 0.5\n", "off the screen"},
+      {"slide-piece /Pole 1 0.5\n", "not a draggable piece"},
+      {"slide-piece /Piece 60 0.5\n", "off the screen"},
       {"drag-object /Fingers [1, 0, 0] 0.5\n", "no collider"},
       {"drag-object /Camera [1, 0, 0] 0.5\n", "no collider"},
       {"set /Wall.active true\nframes 1\ndrag-piece /Piece 1 0.5\n", "covered by /Wall"},
@@ -330,6 +348,7 @@ TEST_F(Sim, DragStepsThatCannotBeDoneStopTheRunAndSayWhy) {
   const std::pair<const char*, const char*> bad[] = {
       {"frames 1\ndrag-piece /Piece far 1\n", "expected a number"},
       {"frames 1\ndrag-piece /Piece 1\n", "usage: drag-piece"},
+      {"frames 1\nslide-piece /Piece 1 -1\n", "seconds from 0"},
       {"frames 1\ndrag-object /Piece 1 1\n", "[DX, DY, DZ]"},
       {"frames 1\nswipe sideways 0.5 1\n", "left, right, up or down"},
       {"frames 1\nswipe left 0.5 -1\n", "seconds from 0"},

@@ -107,8 +107,8 @@ TEST_P(ShippedSolution, CompletesItsLevelWithAPlayersMovesOnly) {
     if (verb == "prefs-set" && level == 1 && step.find(R"("Tap Final Tutorial" "DONE")") != std::string::npos) continue;
     // `press` is a finger on a button, as a tap is; the named drags and the swipe are a finger too.
     const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "press" || verb == "drag" ||
-                            verb == "drag-piece" || verb == "drag-object" || verb == "swipe" || verb == "key" ||
-                            verb == "wait" || verb == "frames" || verb == "expect";
+                            verb == "drag-piece" || verb == "slide-piece" || verb == "drag-object" || verb == "swipe" ||
+                            verb == "key" || verb == "wait" || verb == "frames" || verb == "expect";
     EXPECT_TRUE(playerMove) << file.filename() << ":" << number << ": \"" << verb << "\" is not a player's move";
   }
   EXPECT_EQ(lastStep, "expect") << "a solution ends by checking the completion";
