@@ -352,6 +352,10 @@ TEST_F(Sim, DragStepsThatCannotBeDoneStopTheRunAndSayWhy) {
       {"frames 1\ndrag-object /Piece 1 1\n", "[DX, DY, DZ]"},
       {"frames 1\nswipe sideways 0.5 1\n", "left, right, up or down"},
       {"frames 1\nswipe left 0.5 -1\n", "seconds from 0"},
+      {"frames 1\npinch 1.5\n", "usage: pinch"},
+      {"frames 1\npinch 0 1\n", "factor above 0"},
+      {"frames 1\npinch -2 1\n", "factor above 0"},
+      {"frames 1\npinch 2 -1\n", "seconds from 0"},
       {"frames 1\nmonkey 5\n", "usage: monkey"},
       {"frames 1\nmonkey 5 2.5\n", "whole count"},
   };

@@ -1,6 +1,7 @@
 // Every level file frames itself on the screens players own: through the establishing shot and
 // the gameplay view after it, at 9:16, 9:20, a 3:4 tablet and a landscape window, each tile and
-// character projects inside the screen, and the diorama fills the screen's width or its height.
+// character projects inside the screen and clear of the level's buttons, and the diorama fills
+// the screen's width or its height.
 #include "game/camera/level_framing.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "platform/camera/camera_brain.h"
 #include "platform/core/screen.h"
 #include "platform/render/components.h"
+#include "platform/ui/ui_module.h"
+#include "platform/ui/widgets.h"
 #include "tests/characters/character_fixture.h"
 
 namespace hp::test {
@@ -81,11 +84,25 @@ class LevelFramingTest : public CharacterTest, public ::testing::WithParamInterf
       Camera* cam = Camera::main();
       ASSERT_NE(cam, nullptr);
       const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+      // The level's buttons, each inside the screen, and none over the diorama.
+      std::vector<std::pair<std::string, glm::vec4>> buttons;
+      for (const char* group : {"/UI/HUD", "/UI/Turn Buttons"})
+        if (GameObject* g = Find(group))
+          for (Button* b : g->GetComponentsInChildren<Button>(false)) {
+            glm::vec4 r;
+            ASSERT_TRUE(UiModule::Current().ScreenRect(b->gameObject(), r)) << b->gameObject().Path();
+            EXPECT_TRUE(r.x >= 0.f && r.y >= 0.f && r.x + r.z <= w && r.y + r.w <= h)
+                << s.width << "x" << s.height << ": " << b->gameObject().Path() << " leaves the screen";
+            buttons.emplace_back(b->gameObject().Path(), r);
+          }
       for (const auto& [what, p] : MustShow(root)) {
         const glm::vec3 at = cam->WorldToScreenPoint(p);
         EXPECT_GT(at.z, 0.f) << view << " " << s.width << "x" << s.height << ": " << what << " behind the camera";
         EXPECT_TRUE(at.x >= 0.f && at.x <= w && at.y >= 0.f && at.y <= h)
             << view << " " << s.width << "x" << s.height << ": " << what << " at (" << at.x << ", " << at.y << ")";
+        for (const auto& [button, r] : buttons)
+          EXPECT_FALSE(at.x > r.x && at.x < r.x + r.z && at.y > r.y && at.y < r.y + r.w)
+              << view << " " << s.width << "x" << s.height << ": " << what << " is under " << button;
       }
       // Not a speck in the middle: the diorama spans most of the screen one way or the other.
       glm::vec2 lo{1e9f}, hi{-1e9f};
@@ -120,6 +137,12 @@ TEST_P(LevelFramingTest, TilesAndCharactersAreInsideEveryScreenInTheOverviewAndT
   ASSERT_NE(cams, nullptr);
   ASSERT_EQ(brain->activeCamera(), cams->freeLookCamera.get());
   ASSERT_FALSE(brain->blending());
+  // The turn buttons show only on the levels that turn; here they stand on every level, to be
+  // clear of every diorama.
+  GameObject* turn = Find("/UI/Turn Buttons");
+  ASSERT_NE(turn, nullptr);
+  turn->SetActive(true);
+  ASSERT_TRUE(Find("/UI/HUD")->activeInHierarchy());
   CheckEveryScreen(*root, "gameplay");
   Screen::SetSize(1080, 1920);
 }
