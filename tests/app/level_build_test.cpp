@@ -74,6 +74,24 @@ TEST(LevelSource, ASelfMovingPillarIsSetGoingByItsSwitchAndReleasesAtItsEnd) {
   EXPECT_TRUE(r.level["slots"]["ItemsEnablerScript.items"]["movablePillar"].empty());
 }
 
+// The starting angle is the source's to choose; without one a level starts at the three-quarter
+// view from the middle orbit.
+TEST(LevelSource, TheStartingAngleComesFromTheSourceOrTheDefault) {
+  const struct {
+    const char* extra;
+    double heading, tilt;
+  } cases[] = {{"", 25, 0.5}, {R"(, "heading": -60)", -60, 0.5}, {R"(, "tilt": 0.9, "heading": 0)", 0, 0.9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra);
+    const LevelBuildResult r = ExpandLevelSource(nlohmann::json::parse(
+        std::string(R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G")") + c.extra + "}"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    const auto& record = r.level["slots"]["GameplayCameraController.cameras"];
+    EXPECT_EQ(record["xAxisRotation"], c.heading);
+    EXPECT_EQ(record["yAxisRotation"], c.tilt);
+  }
+}
+
 TEST(LevelSource, MistakesAreRefusedWithTheEntryNamed) {
   struct Case {
     const char* source;
@@ -100,6 +118,8 @@ TEST(LevelSource, MistakesAreRefusedWithTheEntryNamed) {
       {R"({"level": 8, "grid": ["AmG"], "start": "A", "goal": "G",
            "pieces": [{"name": "M", "kind": "mover", "at": "m", "from": -2, "to": -1}]})",
        "M: \"switch\" is missing"},
+      {R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G", "tilt": 1.5})", "\"tilt\" is from 0"},
+      {R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G", "tilt": "high"})", "\"tilt\" has the wrong type"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
