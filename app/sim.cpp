@@ -14,6 +14,7 @@
 #include "app/game_start.h"
 #include "app/sim_script.h"
 #include "game/flow/game_manager.h"
+#include "game/puzzle/level_rotation.h"
 #include "game/puzzle/object_drag_script.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
@@ -443,6 +444,37 @@ class Runner {
     DragPointer(a, {to.x, to.y}, seconds);
   }
 
+  // turn-piece TARGET DEGREES SECONDS: a finger pressed where it reaches a piece that turns under
+  // it (DragToRotate) and moved by as many pixels as turn it DEGREES about its own vertical axis,
+  // sideways if that ends on the screen, else up or down; then released, and the piece settles
+  // as under a real finger. Pixels are what the piece counts, so the turn is the same on any
+  // screen and from any camera angle.
+  void TurnPiece(const Step& s) {
+    std::string error;
+    Resolved r;
+    if (!Resolve(s.target, r, error)) return StepError(s, error);
+    if (!r.object->GetComponent<DragToRotate>())
+      return StepError(s, r.object->Path() + " does not turn under a finger (it has no DragToRotate)");
+    const double degrees = s.numbers[0];
+    if (!std::isfinite(degrees) || !std::isfinite(s.numbers[1]))
+      return StepError(s, "a turn's angle and time must be finite numbers");
+    Collider* collider = r.object->GetComponent<Collider>();
+    if (!collider || collider->isTrigger)
+      return StepError(s, r.object->Path() + " has no collider of its own to press");
+    glm::vec3 from{0.f};
+    glm::vec2 a{0.f};
+    if (std::string why = ReachPoint(*collider, from, a); !why.empty()) return StepError(s, why);
+    // The turn is (right + up) × −Sensitivity degrees per pixel: left or down turns it positive.
+    const float pixels = static_cast<float>(degrees) / DragToRotate::Sensitivity;
+    glm::vec2 by{-pixels, 0.f};
+    if (!OnScreen({a.x + by.x, a.y + by.y, 1.f})) by = {0.f, pixels};
+    if (!OnScreen({a.x + by.x, a.y + by.y, 1.f}))
+      return StepError(s, "a turn of " + r.object->Path() + " by " + std::to_string(std::lround(degrees)) +
+                              " degrees needs " + std::to_string(std::lround(std::abs(pixels))) +
+                              " pixels of screen beside it, sideways or up and down");
+    DragPointer(a, a + by, s.numbers[1]);
+  }
+
   // slide-piece TARGET DISTANCE SECONDS: the piece travels DISTANCE along its axis whatever the
   // camera. The piece follows the world point under the finger at the depth it was pressed at, so
   // the finger goes to the screen point whose point at that depth lies DISTANCE along the axis
@@ -766,6 +798,8 @@ class Runner {
         return DragThing(s);
       case StepKind::SlidePiece:
         return SlidePiece(s);
+      case StepKind::TurnPiece:
+        return TurnPiece(s);
       case StepKind::Monkey:
         return Monkey(static_cast<std::uint64_t>(s.numbers[0]), static_cast<long long>(s.numbers[1]));
       case StepKind::Swipe: {

@@ -297,6 +297,11 @@ Script ParseScript(std::istream& in) {
       ok = want(3, "pinch FACTOR SECONDS") && numbers(1);
       if (ok && !(step.numbers[0] > 0.0)) ok = false, error = "a pinch spreads the fingers by a factor above 0";
       if (ok && step.numbers[1] < 0) ok = false, error = "a pinch takes seconds from 0";
+    } else if (verb == "turn-piece") {
+      step.kind = StepKind::TurnPiece;
+      ok = want(4, "turn-piece TARGET DEGREES SECONDS") && numbers(2);
+      if (ok) step.target = tok[1].text;
+      if (ok && step.numbers[1] < 0) ok = false, error = "a turn takes seconds from 0";
     } else if (verb == "monkey") {
       step.kind = StepKind::Monkey;
       ok = want(3, "monkey SEED ACTIONS") && numbers(1);

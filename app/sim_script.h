@@ -34,7 +34,8 @@ enum class StepKind {
   ExpectScene,
   ExpectEvent,
   DumpPrefs,
-  AdSkip
+  AdSkip,
+  TurnPiece
 };
 
 struct Step {

@@ -5,12 +5,27 @@
 
 #include "app/level_checks.h"
 #include "game/flow/level_catalog.h"
+#include "game/menus/character_select.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 
 namespace hp {
 namespace fs = std::filesystem;
+
+namespace {
+
+// The character screens' data: a turntable the game could not show or sell from.
+void CheckCharacterScreens(const GameObject& g, const std::string& file, std::vector<LoadIssue>& issues) {
+  if (const CharacterSelect* select = g.GetComponent<CharacterSelect>())
+    for (const std::string& problem : select->Problems()) {
+      const std::size_t colon = problem.find(": ");
+      issues.push_back({file, g.Path(), "CharacterSelect." + problem.substr(0, colon), problem.substr(colon + 2)});
+    }
+  for (const GameObject* child : g.children()) CheckCharacterScreens(*child, file, issues);
+}
+
+}  // namespace
 
 int RunValidate(const fs::path& assetsDir, std::ostream& out) {
   Log::SetEcho(false);
@@ -33,6 +48,7 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
     // Each level's layout, as the file places it: volumes the hero reaches, pieces that stay over
     // the diorama, pickups clear of the pieces.
     if (!build.scene) continue;
+    for (GameObject* root : build.scene->Roots()) CheckCharacterScreens(*root, "scenes/" + name + ".json", issues);
     for (GameObject* root : build.scene->Roots()) {
       if (!root->name.starts_with("Level ") || root->name.size() < 7) continue;
       const std::string number = root->name.substr(6);
