@@ -21,14 +21,14 @@ struct FramingCase {
   glm::vec4 margins;  // fractions: left, top, right, bottom
 };
 
-FrameBox Box(glm::vec3 a, glm::vec3 b) {
+FrameBox FramingTestBox(glm::vec3 a, glm::vec3 b) {
   FrameBox box;
   box.AddBox(a, b);
   return box;
 }
 
 // The points' extent in normalised device coordinates, as the renderer projects them.
-glm::vec4 ScreenExtent(const FramingCase& c, const glm::vec3& eye, const glm::quat& rot) {
+glm::vec4 FramingScreenExtent(const FramingCase& c, const glm::vec3& eye, const glm::quat& rot) {
   const glm::mat4 view = glm::lookAtLH(eye, eye + rot * glm::vec3(0, 0, 1), rot * glm::vec3(0, 1, 0));
   const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(c.fov), c.aspect, 0.1f, 500.f);
   glm::vec4 e{1e9f, 1e9f, -1e9f, -1e9f};  // min x, min y, max x, max y
@@ -42,11 +42,11 @@ glm::vec4 ScreenExtent(const FramingCase& c, const glm::vec3& eye, const glm::qu
 }
 
 TEST(Framing, TheBoxFillsTheSafePartOfEveryScreenShape) {
-  const FrameBox slab = Box({-7.f, -2.75f, -4.f}, {7.f, 1.9f, 4.f});
-  const FrameBox tower = Box({-1.f, 0.f, -1.f}, {1.f, 9.f, 1.f});
-  const FrameBox offCentre = Box({30.f, -2.f, -3.f}, {42.f, 2.f, 5.f});
-  FrameBox ell = Box({-7.f, -0.5f, -4.f}, {7.f, 0.5f, -2.f});  // a long arm and a tall one at its end
-  ell.Add(Box({5.f, -0.5f, -4.f}, {7.f, 6.f, 4.f}));
+  const FrameBox slab = FramingTestBox({-7.f, -2.75f, -4.f}, {7.f, 1.9f, 4.f});
+  const FrameBox tower = FramingTestBox({-1.f, 0.f, -1.f}, {1.f, 9.f, 1.f});
+  const FrameBox offCentre = FramingTestBox({30.f, -2.f, -3.f}, {42.f, 2.f, 5.f});
+  FrameBox ell = FramingTestBox({-7.f, -0.5f, -4.f}, {7.f, 0.5f, -2.f});  // a long arm and a tall one at its end
+  ell.Add(FramingTestBox({5.f, -0.5f, -4.f}, {7.f, 6.f, 4.f}));
   const glm::vec4 hud{0.05f, 0.12f, 0.05f, 0.13f};
   const FramingCase cases[] = {
       {"a slab on a 9:16 phone", slab, 25.f, 55.f, 50.f, 9.f / 16.f, hud},
@@ -66,7 +66,7 @@ TEST(Framing, TheBoxFillsTheSafePartOfEveryScreenShape) {
     const glm::quat rot = LookRotation(glm::angleAxis(glm::radians(c.heading), glm::vec3(0, 1, 0)) *
                                        glm::vec3(0.f, -std::sin(pitch), std::cos(pitch)));
     const glm::vec3 eye = FramePosition(c.box, rot, c.fov, c.aspect, c.margins);
-    const glm::vec4 e = ScreenExtent(c, eye, rot);
+    const glm::vec4 e = FramingScreenExtent(c, eye, rot);
     // The safe part in device coordinates: -1..1 less twice each margin fraction.
     const glm::vec4 safe{-1.f + 2.f * c.margins.x, -1.f + 2.f * c.margins.w, 1.f - 2.f * c.margins.z,
                          1.f - 2.f * c.margins.y};
