@@ -204,6 +204,63 @@ void AddHeroHair(const HeroLookStyle& look, const glm::mat4& headFrame, float he
   }
 }
 
+// Hair and ears, so that the partner, the bunny and the fox look like their portraits (the
+// partner's auburn hair to her shoulders and her fringe, the bunny's tall ears, the fox's
+// pointed ears, cream muzzle and brush). Told apart by the body's material; other characters
+// get nothing here. `headFrame` is the head's centre, `head` its size across.
+void AddFigureHairAndEars(const std::string& bodyName, const glm::mat4& base, const glm::mat4& headFrame, float head,
+                          float bodyHeight, float girth, const ResolvedMaterial& body, const ResolvedMaterial& face,
+                          std::vector<FigurePart>& out) {
+  auto part = [&](const char* mesh, const glm::mat4& frame, glm::vec3 at, glm::vec3 size, const ResolvedMaterial& m,
+                  float rollDegrees = 0.f) {
+    glm::mat4 x = glm::translate(frame, at);
+    if (rollDegrees != 0.f) x = glm::rotate(x, glm::radians(rollDegrees), glm::vec3(0.f, 0.f, 1.f));
+    out.push_back(FigurePart{mesh, glm::scale(x, size), m});
+  };
+  auto tinted = [](const ResolvedMaterial& m, glm::vec3 color, float shininess) {
+    ResolvedMaterial t = m;
+    t.color = glm::vec4(color, m.color.a);
+    t.emission = glm::vec3(0.f);
+    t.shininess = shininess;
+    return t;
+  };
+  const float h = head;
+  if (bodyName == "Partner Body") {
+    const ResolvedMaterial hair = tinted(face, {0.6f, 0.3f, 0.2f}, 0.35f);
+    part("sphere", headFrame, {0.f, 0.16f * h, -0.1f * h}, {1.1f * h, 0.75f * h, 1.05f * h}, hair);  // the crown
+    part("sphere", headFrame, {0.f, 0.3f * h, 0.28f * h}, {0.8f * h, 0.3f * h, 0.42f * h}, hair);    // the fringe
+    part("sphere", headFrame, {0.f, -0.2f * h, -0.22f * h}, {1.f * h, 0.95f * h, 0.55f * h}, hair);  // down the back
+    for (float side : {-1.f, 1.f})
+      part("sphere", headFrame, {side * 0.43f * h, -0.16f * h, -0.02f * h}, {0.26f * h, 0.72f * h, 0.32f * h}, hair);
+  } else if (bodyName == "Bunny Body") {
+    const ResolvedMaterial inner = tinted(face, {0.98f, 0.7f, 0.76f}, 0.1f);
+    for (float side : {-1.f, 1.f}) {
+      // The capsule mesh is 0.5 across and 1 tall.
+      part("capsule", headFrame, {side * 0.18f * h, 0.72f * h, -0.04f * h}, {0.46f * h, 0.8f * h, 0.26f * h}, face,
+           -side * 10.f);
+      part("capsule", headFrame, {side * 0.19f * h, 0.72f * h, 0.015f * h}, {0.24f * h, 0.6f * h, 0.12f * h}, inner,
+           -side * 10.f);
+    }
+    part("sphere", base, {0.f, bodyHeight * 0.3f, -girth * 0.5f}, glm::vec3(girth * 0.42f), body);  // the tail
+  } else if (bodyName == "Fox Body") {
+    const ResolvedMaterial cream = tinted(face, {0.99f, 0.93f, 0.84f}, 0.1f);
+    const ResolvedMaterial dark = tinted(face, {0.3f, 0.18f, 0.14f}, 0.5f);
+    for (float side : {-1.f, 1.f}) {
+      part("cone", headFrame, {side * 0.27f * h, 0.52f * h, -0.02f * h}, {0.34f * h, 0.44f * h, 0.2f * h}, face,
+           -side * 16.f);
+      part("cone", headFrame, {side * 0.27f * h, 0.5f * h, 0.04f * h}, {0.18f * h, 0.28f * h, 0.08f * h}, dark,
+           -side * 16.f);
+    }
+    part("sphere", headFrame, {0.f, -0.2f * h, 0.34f * h}, {0.52f * h, 0.3f * h, 0.38f * h}, cream);  // the muzzle
+    part("sphere", headFrame, {0.f, -0.14f * h, 0.53f * h}, glm::vec3(0.11f * h), dark);              // the nose
+    // The brush, curling up behind, with its cream tip.
+    glm::mat4 tail = glm::translate(base, {0.f, bodyHeight * 0.28f, -girth * 0.62f});
+    tail = glm::rotate(tail, glm::radians(-55.f), glm::vec3(1.f, 0.f, 0.f));
+    part("capsule", tail, {0.f, girth * 0.5f, 0.f}, {girth * 0.9f, girth * 1.3f, girth * 0.9f}, body);
+    part("sphere", tail, {0.f, girth * 1.08f, 0.f}, glm::vec3(girth * 0.36f), cream);
+  }
+}
+
 // A character's model: body, head, eyes and feet standing on the object's origin, facing its
 // forward, as tall as its capsule collider reaches (the collider is what the level maker sized).
 // A model below its character takes the character's capsule, motion and dissolve.
@@ -260,6 +317,8 @@ void BuildFigure(const SkinnedMeshRenderer& r, const MaterialLibrary& lib, std::
   headFrame = glm::rotate(headFrame, glm::radians(pose.tilt), glm::vec3(0.f, 0.f, 1.f));
   headFrame = glm::translate(headFrame, {0.f, head * 0.5f, 0.f});
   out.push_back(FigurePart{"sphere", glm::scale(headFrame, glm::vec3(head)), face});
+  if (!r.materials.empty())
+    AddFigureHairAndEars(r.materials[0].name, base, headFrame, head, bodyHeight, girth, body, face, out);
   for (float side : {-1.f, 1.f}) {
     glm::vec3 at{side * head * 0.2f, head * 0.06f, head * 0.42f};
     out.push_back(FigurePart{"sphere", glm::scale(glm::translate(headFrame, at), glm::vec3(head * 0.16f)), eye});
