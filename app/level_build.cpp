@@ -243,10 +243,14 @@ class Expander {
     if (turnButtons_) withHero.push_back("/UI/Turn Buttons");
     slots["ItemsEnablerScript.items"] = {{"itemsToDisable", withHero}, {"movablePillar", draggables_}};
     slots["GameplayController.levelsEquals"] = (level_ - 1) % 10 + 1;
+    // The starting angle: a three-quarter view from the middle orbit unless the source says
+    // otherwise; the distance is the camera's own fit to the screen, never a number here.
+    const double orbit = Get<double>(src_, "orbit", 0.5);
+    if (!(orbit >= 0.0 && orbit <= 1.0)) Fail("\"orbit\" is from 0 (the low orbit) to 1 (the high one)");
     slots["GameplayCameraController.cameras"] = {{"parentCams", "./Cameras"},
                                                  {"overviewCamera", "./Cameras/Overview Camera"},
                                                  {"xAxisRotation", Get<double>(src_, "heading", 25)},
-                                                 {"yAxisRotation", 0.5},
+                                                 {"yAxisRotation", orbit},
                                                  {"overviewCameraDeactivationTime", 3}};
     out["slots"] = slots;
     return out;

@@ -139,6 +139,10 @@ bool SdlWindow::PumpEvents(Engine& engine) {
     float sy = windowHeight_ > 0 ? static_cast<float>(Screen::height()) / static_cast<float>(windowHeight_) : 1.f;
     return glm::vec2(static_cast<float>(x) * sx, static_cast<float>(y) * sy);
   };
+  // Touch positions come as fractions of the window.
+  auto fingerToScreen = [](float x, float y) {
+    return glm::vec2(x * static_cast<float>(Screen::width()), y * static_cast<float>(Screen::height()));
+  };
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -155,6 +159,31 @@ bool SdlWindow::PumpEvents(Engine& engine) {
       case SDL_MOUSEMOTION:
         input.PointerMove(toScreen(e.motion.x, e.motion.y));
         break;
+      case SDL_FINGERDOWN: {
+        // Finger ids are never 0 in practice; they are offset by one so that 0 means none.
+        const long long id = static_cast<long long>(e.tfinger.fingerId) + 1;
+        if (!firstFinger_)
+          firstFinger_ = id;
+        else if (!secondFinger_ && id != firstFinger_) {
+          secondFinger_ = id;
+          input.SecondTouchDown(fingerToScreen(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+      }
+      case SDL_FINGERMOTION:
+        if (static_cast<long long>(e.tfinger.fingerId) + 1 == secondFinger_)
+          input.SecondTouchMove(fingerToScreen(e.tfinger.x, e.tfinger.y));
+        break;
+      case SDL_FINGERUP: {
+        const long long id = static_cast<long long>(e.tfinger.fingerId) + 1;
+        if (id == secondFinger_) {
+          secondFinger_ = 0;
+          input.SecondTouchUp(fingerToScreen(e.tfinger.x, e.tfinger.y));
+        } else if (id == firstFinger_) {
+          firstFinger_ = 0;
+        }
+        break;
+      }
       case SDL_MOUSEWHEEL:
         input.Scroll(e.wheel.preciseY != 0.f ? e.wheel.preciseY : static_cast<float>(e.wheel.y));
         break;

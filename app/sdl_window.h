@@ -60,6 +60,9 @@ class SdlWindow {
   std::string driver_;
   std::unique_ptr<glr::GlRenderer> renderer_;
   int windowWidth_ = 0, windowHeight_ = 0;
+  // Fingers by SDL's id: the first is the pointer (SDL turns it into the mouse), the second the
+  // other half of a pinch; any more are ignored. 0 is no finger.
+  long long firstFinger_ = 0, secondFinger_ = 0;
 };
 
 }  // namespace hp

@@ -9,6 +9,8 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "app/game_start.h"
 #include "app/sim_script.h"
@@ -328,6 +330,31 @@ class Runner {
       Frames(1);
     }
     in.PointerUp(b);
+    Frames(1);
+  }
+
+  // Two fingers on a level line through the centre of the screen, a fifth of its shorter side
+  // apart, spread evenly to `factor` times that over `seconds`, then lifted: the first finger
+  // is the pointer and goes down first and up last, as a hand does.
+  void Pinch(double factor, double seconds) {
+    Input& in = engine_->Module<Input>();
+    const glm::vec2 centre{static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f};
+    const float start = 0.1f * static_cast<float>(std::min(Screen::width(), Screen::height()));
+    auto fingers = [&](float half) { return std::pair{centre - glm::vec2(half, 0.f), centre + glm::vec2(half, 0.f)}; };
+    long long frames = std::max(1LL, std::llround(seconds * kToolFrameRate));
+    auto [a, b] = fingers(start);
+    in.PointerDown(a);
+    in.SecondTouchDown(b);
+    Frames(1);
+    for (long long i = 1; i <= frames && status_ != 2; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(frames);
+      std::tie(a, b) = fingers(start * (1.f + (static_cast<float>(factor) - 1.f) * t));
+      in.PointerMove(a);
+      in.SecondTouchMove(b);
+      Frames(1);
+    }
+    in.SecondTouchUp(b);
+    in.PointerUp(a);
     Frames(1);
   }
 
@@ -795,6 +822,8 @@ class Runner {
         if (!std::isfinite(f)) return StepError(s, "a swipe's fraction must be a finite number");
         return DragPointer(centre, centre + by, s.numbers[1]);
       }
+      case StepKind::Pinch:
+        return Pinch(s.numbers[0], s.numbers[1]);
       case StepKind::Key: {
         Input& in = engine_->Module<Input>();
         in.Key(s.target, true);

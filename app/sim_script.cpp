@@ -292,6 +292,11 @@ Script ParseScript(std::istream& in) {
           ok = false, error = "a swipe goes left, right, up or down, not " + step.target;
       }
       if (ok && step.numbers[1] < 0) ok = false, error = "a swipe takes seconds from 0";
+    } else if (verb == "pinch") {
+      step.kind = StepKind::Pinch;
+      ok = want(3, "pinch FACTOR SECONDS") && numbers(1);
+      if (ok && !(step.numbers[0] > 0.0)) ok = false, error = "a pinch spreads the fingers by a factor above 0";
+      if (ok && step.numbers[1] < 0) ok = false, error = "a pinch takes seconds from 0";
     } else if (verb == "turn-piece") {
       step.kind = StepKind::TurnPiece;
       ok = want(4, "turn-piece TARGET DEGREES SECONDS") && numbers(2);

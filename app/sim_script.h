@@ -23,6 +23,7 @@ enum class StepKind {
   SlidePiece,
   DragObject,
   Swipe,
+  Pinch,
   Monkey,
   Press,
   Key,

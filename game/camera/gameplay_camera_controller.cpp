@@ -1,6 +1,8 @@
 // GameplayCameraController: level start, swipe input, shake, zoom limits and the level-1 swing.
 #include "game/camera/gameplay_camera_controller.h"
 
+#include <cmath>
+
 #include "game/characters/player_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_slots.h"
@@ -111,6 +113,15 @@ void GameplayCameraController::ZoomInOut() {
   // behaviour.
   const float target = glm::min(glm::max(f + Input::GetAxis("Mouse ScrollWheel") * sensitivity, minFov), maxFov);
   rig->fieldOfView = f + (target - f) * glm::clamp(damping, 0.f, 1.f);
+  // Two fingers zoom a phone, which has no wheel: the lens follows them at once (spreading them by
+  // half again shows the diorama half again as large), so the picture stays under the fingers,
+  // and it stops at the same limits.
+  const float spread = Input::PinchScale();
+  if (spread != 1.f && std::isfinite(spread) && spread > 0.f) {
+    const float half = glm::radians(rig->fieldOfView) * 0.5f;
+    const float zoomed = glm::degrees(2.f * std::atan(std::tan(half) / spread));
+    rig->fieldOfView = glm::min(glm::max(zoomed, minFov), maxFov);
+  }
 }
 
 void GameplayCameraController::DeactivateOverviewCam() {

@@ -95,7 +95,8 @@ void PlayerController::TapInput() {
     }
   }
   if (Input::GetMouseButtonUp(0) && !cannotMove) {
-    if (!Input::PressBeganOverUi() && OnScreen(pointer)) Tap(pointer);
+    // Two fingers were a pinch (a zoom), never a tap.
+    if (!Input::PressBeganOverUi() && !Input::PressWasPinch() && OnScreen(pointer)) Tap(pointer);
   }
 }
 

@@ -6,6 +6,8 @@
 
 #include "platform/camera/camera_brain.h"
 #include "platform/core/runtime.h"
+#include "platform/core/screen.h"
+#include "platform/view/camera.h"
 
 namespace hp {
 
@@ -28,6 +30,20 @@ CameraPose BlendPoses(const CameraPose& a, const CameraPose& b, float t) {
   return out;
 }
 
+namespace {
+
+// Where a framed camera turned by `rotation` stands: the fit is made with the lens the main camera
+// would really use on this screen (a narrow phone may open its vertical field of view).
+glm::vec3 FramedPosition(const CameraFraming& framing, const FrameBox& box, const glm::quat& rotation) {
+  const int w = Screen::width(), h = Screen::height();
+  const float aspect = static_cast<float>(w) / static_cast<float>(h);
+  const Camera* main = Camera::main();
+  const float fov = main ? main->FieldOfViewFor(aspect, framing.fieldOfView) : framing.fieldOfView;
+  return FramePosition(box, rotation, fov, aspect, FrameMarginFractions(framing, w, h));
+}
+
+}  // namespace
+
 // ---- VirtualCameraBase ----------------------------------------------------------------------
 
 void VirtualCameraBase::OnEnable() {
@@ -46,6 +62,7 @@ CameraPose VirtualCamera::Pose() const {
   CameraPose p;
   p.position = transform().position();
   p.rotation = lookAt ? LookRotation(lookAt->transform().position() - p.position) : transform().rotation();
+  if (framing.enabled && !frameBox_.empty) p.position = FramedPosition(framing, frameBox_, p.rotation);
   p.fieldOfView = fieldOfView;
   return p;
 }
@@ -126,12 +143,18 @@ CameraPose FreeLookCamera::Pose() const {
   const glm::vec3 w = RigWeights();
   const float height = w.x * topRig.height + w.y * middleRig.height + w.z * bottomRig.height;
   const float radius = w.x * topRig.radius + w.y * middleRig.radius + w.z * bottomRig.radius;
-  const glm::vec3 centre = OrbitCentre();
   const glm::quat heading = glm::angleAxis(glm::radians(xAxis.value), glm::vec3(0.f, 1.f, 0.f));
   CameraPose p;
-  p.position = centre + heading * glm::vec3(0.f, height, -radius);
-  const glm::vec3 target = lookAt ? lookAt->transform().position() : centre;
-  p.rotation = LookRotation(target - p.position);
+  if (framed()) {
+    // The orbits say only from where the diorama is seen; the fit says how far away.
+    p.rotation = LookRotation(heading * glm::vec3(0.f, -height, radius));
+    p.position = FramedPosition(framing, frameBox_, p.rotation);
+  } else {
+    const glm::vec3 centre = OrbitCentre();
+    p.position = centre + heading * glm::vec3(0.f, height, -radius);
+    const glm::vec3 target = lookAt ? lookAt->transform().position() : centre;
+    p.rotation = LookRotation(target - p.position);
+  }
   const glm::vec3 shakeMove = w.x * topRig.noise.positionOffset() + w.y * middleRig.noise.positionOffset() +
                               w.z * bottomRig.noise.positionOffset();
   const glm::vec3 shakeTurn = w.x * topRig.noise.rotationOffset() + w.y * middleRig.noise.rotationOffset() +

@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <string>
 
+#include "platform/camera/framing.h"
 #include "platform/scene/object.h"
 
 namespace hp {
@@ -43,20 +44,30 @@ class VirtualCameraBase : public Behaviour {
 };
 
 // A camera that stands where its object stands, looking along the object's forward, or at
-// `lookAt` when that is set.
+// `lookAt` when that is set. Framed (`framing` on and a box given), it keeps that direction but
+// stands wherever the box fills the screen.
 class VirtualCamera : public VirtualCameraBase {
  public:
   Ref<GameObject> lookAt;
   float fieldOfView = 50.f;
+  CameraFraming framing;
 
   void UpdateCamera(float, bool) override {}
   CameraPose Pose() const override;
+
+  // What a framed camera fits to the screen; set by code (the level's diorama), not scene data.
+  void SetFrameBox(const FrameBox& box) { frameBox_ = box; }
+  const FrameBox& frameBox() const { return frameBox_; }
 
   static void Describe(ClassInfo<VirtualCamera>& c) {
     c.Field<int>("priority", &VirtualCamera::priority);
     c.Field("lookAt", &VirtualCamera::lookAt);
     c.Field("fieldOfView", &VirtualCamera::fieldOfView);
+    c.Field("framing", &VirtualCamera::framing);
   }
+
+ private:
+  FrameBox frameBox_;
 };
 
 // Camera noise of one orbit: a smooth deterministic wobble of position (camera-local units) and
@@ -127,7 +138,9 @@ struct CameraAxis {
 
 // The free-look rig. The horizontal axis is the heading in degrees around the target (0: behind
 // it, looking along +z); the vertical axis runs from 0 (bottom orbit) through 0.5 (middle) to 1
-// (top), blending height, radius and noise of the two orbits it lies between.
+// (top), blending height, radius and noise of the two orbits it lies between. Framed (`framing`
+// on and a box given), the orbits give only the angle of the view: the rig looks at the box from
+// that angle and stands wherever the box fills the screen, so a level frames itself on any screen.
 class FreeLookCamera : public VirtualCameraBase {
  public:
   static constexpr int kTopRig = 0, kMiddleRig = 1, kBottomRig = 2;
@@ -140,6 +153,7 @@ class FreeLookCamera : public VirtualCameraBase {
   CameraOrbit bottomRig{0.4f, 1.3f, {}};
   CameraAxis xAxis{0.f, "Mouse X", 30.f, false, -180.f, 180.f, true};
   CameraAxis yAxis{0.5f, "Mouse Y", 0.1f, false, 0.f, 1.f, false};
+  CameraFraming framing;
 
   // Sub-rigs by index: 0 top, 1 middle, 2 bottom; null for any other index.
   CameraOrbit* Rig(int index);
@@ -150,6 +164,9 @@ class FreeLookCamera : public VirtualCameraBase {
   // The weights of the top, middle and bottom orbits at the current vertical value (sum 1).
   glm::vec3 RigWeights() const;
   glm::vec3 OrbitCentre() const;
+  void SetFrameBox(const FrameBox& box) { frameBox_ = box; }
+  const FrameBox& frameBox() const { return frameBox_; }
+  bool framed() const { return framing.enabled && !frameBox_.empty; }
 
   void UpdateCamera(float deltaTime, bool shown) override;
   CameraPose Pose() const override;
@@ -164,7 +181,11 @@ class FreeLookCamera : public VirtualCameraBase {
     c.Field("bottomRig", &FreeLookCamera::bottomRig);
     c.Field("xAxis", &FreeLookCamera::xAxis);
     c.Field("yAxis", &FreeLookCamera::yAxis);
+    c.Field("framing", &FreeLookCamera::framing);
   }
+
+ private:
+  FrameBox frameBox_;
 };
 
 }  // namespace hp

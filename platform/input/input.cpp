@@ -28,6 +28,9 @@ void Input::Key(const std::string& name, bool down) {
   queue_.push_back({down ? Event::KeyDown : Event::KeyUp, {}, name, 0.f});
 }
 void Input::Scroll(float amount) { queue_.push_back({Event::Wheel, {}, {}, amount}); }
+void Input::SecondTouchDown(glm::vec2 p) { queue_.push_back({Event::SecondDown, p, {}, 0.f}); }
+void Input::SecondTouchMove(glm::vec2 p) { queue_.push_back({Event::SecondMove, p, {}, 0.f}); }
+void Input::SecondTouchUp(glm::vec2 p) { queue_.push_back({Event::SecondUp, p, {}, 0.f}); }
 
 // The closest solid collider under the pointer; trigger volumes are invisible and never take a
 // press meant for what lies behind them.
@@ -44,6 +47,8 @@ void Input::BeginFrame() {
   keysUp_.clear();
   scroll_ = 0.f;
   lastPosition_ = position_;
+  const bool pinchedBefore = held_ && second_;
+  const float spreadBefore = glm::distance(finger_, secondFinger_);
   // A press and its release in the same frame still count as a press this frame and a release
   // the next, so that every press is seen held for at least one frame.
   std::vector<Event> later;
@@ -57,10 +62,12 @@ void Input::BeginFrame() {
       case Event::Down:
         if (held_) break;
         down_ = held_ = true;
-        position_ = lastPosition_ = e.position;
+        position_ = lastPosition_ = finger_ = e.position;
+        pinchPress_ = second_;
         break;
       case Event::Move:
-        position_ = e.position;
+        finger_ = e.position;
+        if (!pinchPress_) position_ = e.position;
         break;
       case Event::Up:
         if (!held_) break;
@@ -69,7 +76,8 @@ void Input::BeginFrame() {
           sawUp = true;
           break;
         }
-        position_ = e.position;
+        finger_ = e.position;
+        if (!pinchPress_) position_ = e.position;
         held_ = false;
         up_ = true;
         sawUp = true;
@@ -84,8 +92,23 @@ void Input::BeginFrame() {
       case Event::Wheel:
         scroll_ += e.amount;
         break;
+      case Event::SecondDown:
+        second_ = true;
+        secondFinger_ = e.position;
+        if (held_) pinchPress_ = true;
+        break;
+      case Event::SecondMove:
+        if (second_) secondFinger_ = e.position;
+        break;
+      case Event::SecondUp:
+        second_ = false;
+        break;
     }
   }
+  // Measured over whole frames with both fingers down, so a finger that lands or lifts makes no
+  // jump.
+  const float spread = glm::distance(finger_, secondFinger_);
+  pinchScale_ = pinchedBefore && held_ && second_ && spreadBefore > 1.f && spread > 1.f ? spread / spreadBefore : 1.f;
   queue_ = std::move(later);
   delta_ = (held_ || up_) && !down_ ? position_ - lastPosition_ : glm::vec2(0.f);
 }
@@ -140,6 +163,9 @@ void Input::SetVirtualAxis(const std::string& name, float value) {
 }
 
 bool Input::PressBeganOverUi() { return In() && In()->pressOnUi_; }
+float Input::PinchScale() { return In() ? In()->pinchScale_ : 1.f; }
+bool Input::Pinching() { return In() && In()->held_ && In()->second_; }
+bool Input::PressWasPinch() { return In() && (In()->held_ || In()->up_) && In()->pinchPress_; }
 bool Input::GetMouseButtonDown(int b) { return b == 0 && In() && In()->down_; }
 bool Input::GetMouseButton(int b) { return b == 0 && In() && In()->held_; }
 bool Input::GetMouseButtonUp(int b) { return b == 0 && In() && In()->up_; }
@@ -167,7 +193,7 @@ float Input::GetAxis(const std::string& name) {
 
 float Input::TouchAreaAxis(const std::string& area, int axis) {
   Input* in = In();
-  if (!in || in->pressArea_ != area || in->pressOnUi_) return 0.f;
+  if (!in || in->pressArea_ != area || in->pressOnUi_ || in->pinchPress_) return 0.f;
   auto it = in->areas_.find(area);
   if (it == in->areas_.end()) return 0.f;
   if (in->pressOnObject_ && !it->second.overColliders) return 0.f;

@@ -1,5 +1,5 @@
-// Input: one pointer (touch and mouse are the same pointer), keys, the named axes, named
-// on-screen touch areas, and the pointer hooks of colliders. Backends (the window, the sim) feed
+// Input: one pointer (touch and mouse are the same pointer), a second finger for pinches, keys,
+// the named axes, named on-screen touch areas, and the pointer hooks of colliders. Backends (the window, the sim) feed
 // events between frames; frame step 1 turns them into this frame's state.
 #pragma once
 #include <functional>
@@ -27,6 +27,11 @@ class Input {
   void PointerUp(glm::vec2 screen);
   void Key(const std::string& name, bool down);
   void Scroll(float amount);
+  // A second finger, down while the first (the pointer) is held: the two make a pinch. The pointer
+  // keeps its meaning for everything else, but stands still while the pinch lasts.
+  void SecondTouchDown(glm::vec2 screen);
+  void SecondTouchMove(glm::vec2 screen);
+  void SecondTouchUp(glm::vec2 screen);
   // On-screen controls push a named axis ("Horizontal", "Vertical") as a key would, until they
   // set it back to 0; the axis reads the keys and these together, within -1..1.
   void SetVirtualAxis(const std::string& name, float value);
@@ -47,6 +52,14 @@ class Input {
   // frame, while a press that began inside the area, not over the UI and (unless the area takes
   // them) not on a collider is held.
   static float TouchAreaAxis(const std::string& area, int axis);
+  // How much the two fingers of a pinch spread this frame: their distance now over their
+  // distance at the end of the last frame (above 1 spreading, below 1 closing); 1 without a pinch.
+  static float PinchScale();
+  // Two fingers are down.
+  static bool Pinching();
+  // A second finger came down during the press being held (or released this frame): it was a
+  // pinch, not a tap nor a swipe.
+  static bool PressWasPinch();
 
   static Input* Current();
 
@@ -74,7 +87,7 @@ class Input {
 
  private:
   struct Event {
-    enum Kind { Down, Move, Up, KeyDown, KeyUp, Wheel } kind;
+    enum Kind { Down, Move, Up, KeyDown, KeyUp, Wheel, SecondDown, SecondMove, SecondUp } kind;
     glm::vec2 position{0.f};
     std::string key;
     float amount = 0.f;
@@ -89,6 +102,11 @@ class Input {
   bool pressOnObject_ = false, pressOnUi_ = false;
   std::set<std::string> keysHeld_, keysDown_, keysUp_;
   float scroll_ = 0.f;
+  bool second_ = false;      // the second finger is down
+  bool pinchPress_ = false;  // the press held (or just released) had a second finger
+  glm::vec2 finger_{0.f};    // the first finger where it really is (the pointer stands still in a pinch)
+  glm::vec2 secondFinger_{0.f};
+  float pinchScale_ = 1.f;
   std::map<std::string, float> virtualAxes_;
   std::map<std::string, TouchArea> areas_;
   std::string pressArea_;

@@ -33,9 +33,9 @@ glm::mat4 Camera::ViewMatrix() const {
   return glm::lookAtLH(pos, pos + rot * glm::vec3(0, 0, 1), rot * glm::vec3(0, 1, 0));
 }
 
-float Camera::FieldOfViewFor(float aspect) const {
-  if (!(fitAspect > 0.f) || !(aspect > 0.f) || aspect >= fitAspect) return fieldOfView;
-  const float half = glm::radians(fieldOfView) * 0.5f;
+float Camera::FieldOfViewFor(float aspect, float lensFieldOfView) const {
+  if (!(fitAspect > 0.f) || !(aspect > 0.f) || aspect >= fitAspect) return lensFieldOfView;
+  const float half = glm::radians(lensFieldOfView) * 0.5f;
   return glm::degrees(2.f * std::atan(std::tan(half) * fitAspect / aspect));
 }
 

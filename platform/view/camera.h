@@ -34,7 +34,9 @@ class Camera : public Behaviour {
   // 0: the field of view is vertical whatever the screen.
   float fitAspect = 0.f;
   // The vertical field of view, in degrees, on a screen of that aspect (width / height).
-  float FieldOfViewFor(float aspect) const;
+  float FieldOfViewFor(float aspect) const { return FieldOfViewFor(aspect, fieldOfView); }
+  // The same for a lens of `lensFieldOfView` degrees: what this camera would show with it.
+  float FieldOfViewFor(float aspect, float lensFieldOfView) const;
   float nearClip = 0.1f;
   float farClip = 200.f;
   glm::vec4 background{0.55f, 0.75f, 0.95f, 1.f};

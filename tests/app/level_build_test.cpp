@@ -75,6 +75,24 @@ TEST(LevelSource, ASelfMovingPillarIsSetGoingByItsSwitchAndReleasesAtItsEnd) {
   EXPECT_TRUE(r.level["slots"]["ItemsEnablerScript.items"]["movablePillar"].empty());
 }
 
+// The starting angle is the source's to choose; without one a level starts at the three-quarter
+// view from the middle orbit.
+TEST(LevelSource, TheStartingAngleComesFromTheSourceOrTheDefault) {
+  const struct {
+    const char* extra;
+    double heading, orbit;
+  } cases[] = {{"", 25, 0.5}, {R"(, "heading": -60)", -60, 0.5}, {R"(, "orbit": 0.9, "heading": 0)", 0, 0.9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra);
+    const LevelBuildResult r = ExpandLevelSource(nlohmann::json::parse(
+        std::string(R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G")") + c.extra + "}"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    const auto& record = r.level["slots"]["GameplayCameraController.cameras"];
+    EXPECT_EQ(record["xAxisRotation"], c.heading);
+    EXPECT_EQ(record["yAxisRotation"], c.orbit);
+  }
+}
+
 // The ending's orbit and the tilting clouds are asked for by the source; the orbit camera waits,
 // off, until the volume on the goal switches it on, and it circles the goal.
 TEST(LevelSource, AnOrbitEndingAndTiltingCloudsAreLaidOnlyWhenAsked) {
@@ -197,6 +215,8 @@ TEST(LevelSource, MistakesAreRefusedWithTheEntryNamed) {
       {R"({"level": 8, "grid": ["AmG"], "start": "A", "goal": "G",
            "pieces": [{"name": "M", "kind": "mover", "at": "m", "from": -2, "to": -1}]})",
        "M: \"switch\" is missing"},
+      {R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G", "orbit": 1.5})", "\"orbit\" is from 0"},
+      {R"({"level": 8, "grid": ["AG"], "start": "A", "goal": "G", "orbit": "high"})", "\"orbit\" has the wrong type"},
       {R"({"level": 31, "grid": ["AtG"], "start": "A", "goal": "G", "turntables": [{"name": "T", "at": "t"}]})",
        "T: a turntable needs a cell on every side"},
       {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",

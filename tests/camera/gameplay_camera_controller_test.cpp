@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/characters/player_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
@@ -274,6 +276,36 @@ TEST_F(GameplayCamera, TheFieldOfViewEasesIntoItsLimitsByAFractionPerFrame) {
   EXPECT_FLOAT_EQ(rig->fieldOfView, 37.5f);
   engine.Frame();
   EXPECT_FLOAT_EQ(rig->fieldOfView, 37.5f) << "inside the limits and no scroll: left alone";
+}
+
+TEST_F(GameplayCamera, APinchMovesTheLensWithTheFingersAndStopsAtTheLimits) {
+  Build();
+  engine.Frame();
+  rig->fieldOfView = 50.f;
+  input().PointerDown({400, 900});
+  input().SecondTouchDown({600, 900});
+  engine.Frame();
+  EXPECT_FLOAT_EQ(rig->fieldOfView, 50.f) << "fingers that land zoom nothing";
+  // Spread to half again as far apart: what shows is half again as large.
+  input().PointerMove({350, 900});
+  input().SecondTouchMove({650, 900});
+  engine.Frame();
+  const float tan50 = std::tan(glm::radians(25.f));
+  EXPECT_NEAR(std::tan(glm::radians(rig->fieldOfView) * 0.5f), tan50 / 1.5f, 1e-4f);
+  // Far apart: held at the closest limit; then pinched shut: held at the widest.
+  input().PointerMove({0, 900});
+  input().SecondTouchMove({1000, 900});
+  engine.Frame();
+  EXPECT_FLOAT_EQ(rig->fieldOfView, 30.f);
+  input().PointerMove({495, 900});
+  input().SecondTouchMove({505, 900});
+  engine.Frame();
+  EXPECT_FLOAT_EQ(rig->fieldOfView, 60.f);
+  input().SecondTouchUp({505, 900});
+  input().PointerUp({495, 900});
+  engine.Frame();
+  engine.Frame();
+  EXPECT_FLOAT_EQ(rig->fieldOfView, 60.f) << "let go, the lens stays";
 }
 
 TEST_F(GameplayCamera, TheLevelOneSwingEasesTowardSeventyOneAndStopsAtSeventy) {

@@ -123,3 +123,67 @@ TEST_F(InputTest, CameraConversionsAgree) {
 
 }  // namespace
 }  // namespace hp
+
+namespace hp {
+namespace {
+
+struct PinchTest : InputTest {};
+
+TEST_F(PinchTest, TwoFingersReportTheirSpreadAndHoldThePointerStill) {
+  input->SetTouchArea("rotate", {});
+  input->PointerDown({400, 900});
+  engine.Frame();
+  EXPECT_FLOAT_EQ(Input::PinchScale(), 1.f) << "one finger is no pinch";
+  EXPECT_FALSE(Input::PressWasPinch());
+  input->SecondTouchDown({600, 900});
+  engine.Frame();
+  EXPECT_TRUE(Input::Pinching());
+  EXPECT_TRUE(Input::PressWasPinch());
+  EXPECT_FLOAT_EQ(Input::PinchScale(), 1.f) << "a finger that lands makes no jump";
+  // Both spread out: 200 apart, then 300.
+  input->PointerMove({350, 900});
+  input->SecondTouchMove({650, 900});
+  engine.Frame();
+  EXPECT_FLOAT_EQ(Input::PinchScale(), 1.5f);
+  EXPECT_EQ(Input::mousePosition(), glm::vec2(400, 900)) << "the pointer stands still in a pinch";
+  EXPECT_FLOAT_EQ(Input::TouchAreaAxis("rotate", 0), 0.f) << "a pinch turns nothing";
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.f);
+  engine.Frame();
+  EXPECT_FLOAT_EQ(Input::PinchScale(), 1.f) << "fingers that stay put";
+  // Closing in, then the second finger lifts: the pinch ends with it.
+  input->SecondTouchMove({500, 900});
+  engine.Frame();
+  EXPECT_FLOAT_EQ(Input::PinchScale(), 150.f / 300.f);
+  input->SecondTouchUp({500, 900});
+  input->PointerMove({300, 900});
+  engine.Frame();
+  EXPECT_FALSE(Input::Pinching());
+  EXPECT_FLOAT_EQ(Input::PinchScale(), 1.f);
+  EXPECT_EQ(Input::mousePosition(), glm::vec2(400, 900)) << "the rest of that press was the pinch's";
+  input->PointerUp({300, 900});
+  engine.Frame();
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+  EXPECT_TRUE(Input::PressWasPinch()) << "its release is no tap";
+  // The next press is a plain one again.
+  input->PointerDown({100, 100});
+  engine.Frame();
+  input->PointerMove({150, 100});
+  engine.Frame();
+  EXPECT_FALSE(Input::PressWasPinch());
+  EXPECT_EQ(Input::mousePosition(), glm::vec2(150, 100));
+  EXPECT_NE(Input::TouchAreaAxis("rotate", 0), 0.f);
+}
+
+TEST_F(PinchTest, ASecondFingerWithoutAPressIsNoPinch) {
+  input->SecondTouchDown({600, 900});
+  engine.Frame();
+  input->SecondTouchMove({900, 900});
+  engine.Frame();
+  EXPECT_FALSE(Input::Pinching());
+  EXPECT_FLOAT_EQ(Input::PinchScale(), 1.f);
+  input->SecondTouchUp({900, 900});
+  engine.Frame();
+}
+
+}  // namespace
+}  // namespace hp

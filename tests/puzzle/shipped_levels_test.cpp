@@ -108,8 +108,8 @@ TEST_P(ShippedSolution, CompletesItsLevelWithAPlayersMovesOnly) {
     // `press` is a finger on a button, as a tap is; the named drags and the swipe are a finger too.
     const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "press" || verb == "drag" ||
                             verb == "drag-piece" || verb == "slide-piece" || verb == "drag-object" ||
-                            verb == "turn-piece" || verb == "swipe" || verb == "key" || verb == "wait" ||
-                            verb == "frames" || verb == "expect";
+                            verb == "turn-piece" || verb == "swipe" || verb == "pinch" || verb == "key" ||
+                            verb == "wait" || verb == "frames" || verb == "expect";
     EXPECT_TRUE(playerMove) << file.filename() << ":" << number << ": \"" << verb << "\" is not a player's move";
   }
   EXPECT_EQ(lastStep, "expect") << "a solution ends by checking the completion";
