@@ -11,8 +11,10 @@
 
 #include "app/game_start.h"
 #include "app/sim_script.h"
+#include "game/characters/player_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/puzzle/object_drag_script.h"
+#include "game/tutorial/hint_controller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
@@ -102,6 +104,7 @@ class Runner {
       } else {
         for (const Step& s : script.steps) {
           if (StopReached()) break;
+          if (options_.beforeStep) options_.beforeStep(engine, s);
           RunStep(s);
           if (status_ == 2) break;
         }
@@ -501,6 +504,68 @@ class Runner {
     Frames(1);
   }
 
+  // follow-hints MAX: plays the level by its hints alone, as a player who is stuck at every
+  // move would: presses the HUD's hint button (buying the hint with coins when it is offered),
+  // makes the move the ghost shows, and lets things run as long as the solution did after it.
+  // Ends once the hero is in the goal; a hint that cannot be had, or MAX of them without reaching
+  // the goal, is a step that could not run.
+  void FollowHints(const Step& s) {
+    const long long most = static_cast<long long>(s.numbers[0]);
+    auto sub = [&](StepKind kind, const std::string& target) {
+      Step t;
+      t.kind = kind;
+      t.line = s.line;
+      t.text = s.text;
+      t.target = target;
+      return t;
+    };
+    for (long long n = 0; n < most && status_ != 2; ++n) {
+      HintController* h = HintController::instance.get();
+      if (!h) return StepError(s, "the scene has no HintController");
+      if (!h->hintsLoaded) return StepError(s, "the level has no hints file (run heartpath level hints)");
+      if (PlayerController* hero = PlayerController::instance.get(); hero && hero->levelFinished) return;
+      if (h->Choose().kind == HintChoice::Kind::Done) return;
+      RunStep(sub(StepKind::Press, "/UI/HUD/Hint"));
+      if (status_ == 2) return;
+      if (h->offerPanel && h->offerPanel->activeInHierarchy())
+        RunStep(sub(StepKind::Press, "/UI/Hint Offer/Card/Coins"));
+      if (status_ == 2) return;
+      if (h->shownMove < 0) {
+        const std::string said = h->messageText ? h->messageText->text : "";
+        if (said == "Walk on to your partner!") return Frames(std::llround(2 * kToolFrameRate));
+        return StepError(s, "no hint was shown" + (said.empty() ? std::string() : ": \"" + said + "\""));
+      }
+      const HintMove& m = h->path()->moves[static_cast<std::size_t>(h->shownMove)];
+      Emit("hint", {{"move", h->shownMove}, {"kind", h->shownKind}, {"target", h->shownTarget}, {"line", m.line}});
+      Step move;
+      switch (m.kind) {
+        case HintMoveKind::Tap:
+          move = sub(StepKind::TapObject, m.target);
+          break;
+        case HintMoveKind::Press:
+          move = sub(StepKind::Press, m.target);
+          break;
+        case HintMoveKind::Drag: {
+          // As far along the piece's axis as the ghost shows it going.
+          move = sub(StepKind::SlidePiece, m.target);
+          const float along =
+              std::abs(m.dragBy.x) >= std::abs(m.dragBy.y) && std::abs(m.dragBy.x) >= std::abs(m.dragBy.z) ? m.dragBy.x
+              : std::abs(m.dragBy.y) >= std::abs(m.dragBy.z)                                               ? m.dragBy.y
+                                                                                                           : m.dragBy.z;
+          move.numbers = {along, 1.0};
+          break;
+        }
+        case HintMoveKind::Swipe:
+          move = sub(StepKind::Swipe, m.swipe);
+          move.numbers = {m.fraction, 0.6};
+          break;
+      }
+      RunStep(move);
+      Frames(std::llround(std::max(0.5f, m.seconds) * kToolFrameRate));
+    }
+    if (status_ != 2) StepError(s, "the level was not done after " + std::to_string(most) + " hints");
+  }
+
   // monkey SEED ACTIONS: random play, reproducible from the seed. Taps and drags anywhere, presses
   // on whatever UI can be pressed, taps on objects, drags of pieces, swipes, keys, waits, and now
   // and then another scene (with another level for the level scene). Nothing it does is a step
@@ -739,6 +804,8 @@ class Runner {
         return DragThing(s);
       case StepKind::SlidePiece:
         return SlidePiece(s);
+      case StepKind::FollowHints:
+        return FollowHints(s);
       case StepKind::Monkey:
         return Monkey(static_cast<std::uint64_t>(s.numbers[0]), static_cast<long long>(s.numbers[1]));
       case StepKind::Swipe: {

@@ -33,7 +33,8 @@ enum class StepKind {
   ExpectScene,
   ExpectEvent,
   DumpPrefs,
-  AdSkip
+  AdSkip,
+  FollowHints
 };
 
 struct Step {
