@@ -2,6 +2,7 @@
 #include "game/puzzle/pillars.h"
 
 #include "game/characters/player_controller.h"
+#include "game/flow/comfort_settings.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
 #include "game/flow/tags.h"
@@ -30,7 +31,16 @@ bool IsPillarOrTile(const GameObject& g) { return g.CompareTag(tags::kPillar) ||
 
 // ---- PillarsMovementScript --------------------------------------------------------------------
 
-void PillarsMovementScript::Start() { moveAnimation = gameObject().GetComponent<Tweens>(); }
+void PillarsMovementScript::Start() {
+  moveAnimation = gameObject().GetComponent<Tweens>();
+  // The faster game runs the pillar's own travel faster; its tweens are its own, so nothing else
+  // is hurried.
+  if (Tweens* t = moveAnimation.get(); t && ComfortSettings::GameSpeed() > 1.f)
+    for (Tween& tween : t->tweens) {
+      tween.duration /= ComfortSettings::GameSpeed();
+      tween.delay /= ComfortSettings::GameSpeed();
+    }
+}
 
 void PillarsMovementScript::Record(glm::vec3& position, GameObject* marker) {
   position = transform().localPosition;
