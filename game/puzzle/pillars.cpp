@@ -60,7 +60,7 @@ void PillarsMovementScript::MoveToEndPosition() { transform().localPosition = en
 void PillarsMovementScript::MoveToEnd() { StartRoutine(WaitAndMovePillarToEnd()); }
 
 Routine PillarsMovementScript::WaitAndMovePillarToEnd() {
-  co_await Wait(kPillarStartsAfter);
+  co_await Wait(kPillarStartsAfter / ComfortSettings::GameSpeed());
   const GameManager* game = GameManager::instance.get();
   const bool tutorialPending =
       Prefs().GetString(keys::kTapFinalTutorial) != keys::kDone && game && game->selectedLevel == 1;
