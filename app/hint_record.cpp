@@ -100,6 +100,11 @@ HintRecording RecordLevelHints(const fs::path& assetsDir, int level, const std::
         if (s.kind == StepKind::DragObject && s.value.is_array() && s.value.size() == 3)
           next.dragBy = {s.value[0].get<float>(), s.value[1].get<float>(), s.value[2].get<float>()};
         break;
+      case StepKind::TurnPiece:
+        next.kind = HintMoveKind::Turn;
+        next.target = HintRecordPath(s.target);
+        next.degrees = static_cast<float>(s.numbers[0]);
+        break;
       case StepKind::Swipe:
         next.kind = HintMoveKind::Swipe;
         next.swipe = s.target;
@@ -110,8 +115,9 @@ HintRecording RecordLevelHints(const fs::path& assetsDir, int level, const std::
       case StepKind::Key:
       case StepKind::Monkey:
         if (error.empty())
-          error = "line " + std::to_string(s.line) + ": \"" + s.text +
-                  "\" names nothing a hint can point at; write it with tap-object, slide-piece, press or swipe";
+          error =
+              "line " + std::to_string(s.line) + ": \"" + s.text +
+              "\" names nothing a hint can point at; write it with tap-object, slide-piece, turn-piece, press or swipe";
         return;
       case StepKind::Wait:
       case StepKind::Frames:

@@ -39,13 +39,29 @@ LbOJson Vec4(double x, double y, double z, double w) { return LbOJson::array({Ti
 struct Look {
   std::string tile, ground, rock, bridge;
   LbOJson pillarColor, platformColor, bridgeColor;
-  std::vector<std::string> decor;  // prefabs scattered on the slab
+  LbOJson tileColor, groundColor, rockColor;  // tints over the named looks; none keeps them
+  std::vector<std::string> decor;             // prefabs scattered on the slab
   bool ownSky = false;
+  LbOJson levelLook;      // a story's own sky and sun, when it is not the canyon's
+  bool floating = false;  // the slab hangs in the sky, with clouds round it
 };
 
 Look LookOf(int story) {
   Look l;
-  if (story == 2) {
+  if (story == 4) {
+    // The night forest: moonlit moss tiles and pale planks that stay clear against the dark
+    // floor, and pieces in warm stone that read as the things to touch.
+    l.tile = "Moss Tile";
+    l.ground = "Forest Floor";
+    l.rock = "Night Rock";
+    l.bridge = "Bridge Planks";
+    l.pillarColor = Vec4(0.98, 0.84, 0.6, 1);
+    l.platformColor = Vec4(0.98, 0.78, 0.5, 1);
+    l.bridgeColor = Vec4(0.86, 0.72, 0.54, 1);
+    l.decor = {"Pine Tree", "Fireflies", "Pine Tree",    "Campfire",
+               "Pine Tree", "Fireflies", "Glow Crystal", "Pine Tree"};
+    l.ownSky = true;
+  } else if (story == 2) {
     l.tile = "Sand Tile";
     l.ground = "Canyon Floor";
     l.rock = "Terracotta Rock";
@@ -55,6 +71,34 @@ Look LookOf(int story) {
     l.bridgeColor = Vec4(0.6, 0.42, 0.28, 1);
     l.decor = {"Cactus", "Mesa Rock", "Dry Bush", "Cactus", "Mesa Rock"};
     l.ownSky = true;
+  } else if (story == 3) {
+    // Snowy peaks: white snow on the way over a glacier's blue ice, so that the way reads, and
+    // warm amber on what moves, so that the pieces stand out against the cold.
+    l.tile = "Snow Tile";
+    l.ground = "Glacier Ice";
+    l.rock = "Ice Rock";
+    l.bridge = "Bridge Planks";
+    l.tileColor = Vec4(0.96, 0.97, 1, 1);
+    l.groundColor = Vec4(0.62, 0.72, 0.86, 1);
+    l.rockColor = Vec4(0.7, 0.84, 0.95, 1);
+    l.pillarColor = Vec4(0.95, 0.7, 0.6, 1);
+    l.platformColor = Vec4(0.92, 0.62, 0.5, 1);
+    l.bridgeColor = Vec4(0.5, 0.36, 0.26, 1);
+    l.decor = {"Pine", "Snow Rock", "Pine", "Ice Crystal", "Pine", "Snow Rock"};
+    l.ownSky = true;
+  } else if (story == 5) {
+    // The sky garden at dawn: pale stone tiles on a mossy island that floats among pink clouds.
+    l.tile = "Sky Garden Tile";
+    l.ground = "Garden Moss";
+    l.rock = "Cloud Stone";
+    l.bridge = "Bridge Planks";
+    l.pillarColor = Vec4(0.86, 0.7, 0.92, 1);
+    l.platformColor = Vec4(0.96, 0.78, 0.5, 1);
+    l.bridgeColor = Vec4(0.62, 0.44, 0.36, 1);
+    l.decor = {"Blossom Tree", "Flowers", "Glow Crystal", "Blossom Tree", "Bush", "Flowers"};
+    l.levelLook = {{"type", "LevelLook"},           {"sky", Vec4(0.97, 0.78, 0.8, 1)},    {"sun", "/Sun"},
+                   {"sunRotation", Vec(20, 75, 0)}, {"sunColor", Vec4(1, 0.82, 0.76, 1)}, {"sunIntensity", 1.05}};
+    l.floating = true;
   } else {
     l.tile = "Grass Tile";
     l.ground = "Ground";
@@ -126,7 +170,11 @@ class Expander {
     root["name"] = "Level " + std::to_string(level_);
     root["active"] = false;
     root["position"] = Vec(rootX_, 0, 0);
-    if (look_.ownSky) root["components"] = LbOJson::array({CanyonLook()});
+    if (look_.ownSky)
+      root["components"] = story_ == 3   ? SnowLook()
+                           : story_ == 4 ? LbOJson::array({NightLook()})
+                                         : LbOJson::array({CanyonLook()});
+    if (!look_.levelLook.is_null()) root["components"] = LbOJson::array({look_.levelLook});
     LbOJson& kids = root["children"] = LbOJson::array();
 
     const std::string startAt = Need<std::string>(src_, "start", "the level");
@@ -135,8 +183,10 @@ class Expander {
                     {"position", Vec(start.x, start.y, start.z)},
                     {"rotation", Vec(0, Yaw(Get<std::string>(src_, "startFacing", "+x"), "startFacing"), 0)}});
     kids.push_back(Ground());
+    if (look_.floating) kids.push_back(Sky());
     kids.push_back(Tiles());
     for (const LbJson& p : Get<LbJson>(src_, "pieces", LbJson::array())) Piece(p, kids);
+    for (const LbJson& t : Get<LbJson>(src_, "turntables", LbJson::array())) Turntable(t, kids);
     for (const LbJson& c : Get<LbJson>(src_, "characters", LbJson::array())) Character(c, kids);
     int pickupNo = 0;
     std::map<std::string, int> kinds;
@@ -167,6 +217,7 @@ class Expander {
                     {"rotation", Vec(0, Yaw(Get<std::string>(src_, "goalFacing", "+x"), "goalFacing"), 0)},
                     {"components", LbOJson::array({{{"type", "TriggerGenericScript"}, {"player", "/Hero"}}})}});
     kids.push_back(Cameras());
+    if (Get<bool>(src_, "orbitEnding", false)) OrbitEnding(goal, kids);
     for (const LbJson& p : Get<LbJson>(src_, "props", LbJson::array())) {
       const std::string prefab = Need<std::string>(p, "prefab", "a prop");
       LbOJson o = {{"prefab", prefab}, {"name", Get<std::string>(p, "name", prefab)}};
@@ -187,7 +238,10 @@ class Expander {
     slots["LevelManager.itemsToEnable"] = ".";
     slots["LevelManager.itemsToDisable[]"] = ".";
     slots["EffectsSpawningScript.enemies"] = {{"levelEnemies", LbOJson::array()}};
-    slots["ItemsEnablerScript.items"] = {{"itemsToDisable", pickups_}, {"movablePillar", draggables_}};
+    // The turn buttons come on with the hero in a level that has a turntable for them.
+    std::vector<std::string> withHero = pickups_;
+    if (turnButtons_) withHero.push_back("/UI/Turn Buttons");
+    slots["ItemsEnablerScript.items"] = {{"itemsToDisable", withHero}, {"movablePillar", draggables_}};
     slots["GameplayController.levelsEquals"] = (level_ - 1) % 10 + 1;
     slots["GameplayCameraController.cameras"] = {{"parentCams", "./Cameras"},
                                                  {"overviewCamera", "./Cameras/Overview Camera"},
@@ -248,7 +302,8 @@ class Expander {
   }
 
   LbOJson Ground() const {
-    LbOJson g = Box("Ground", "Nonwalkable", {0, -2.5, 0}, {kCell * cols_ + 2, 0.5, kCell * rows_ + 2}, look_.ground);
+    LbOJson g = Box("Ground", "Nonwalkable", {0, -2.5, 0}, {kCell * cols_ + 2, 0.5, kCell * rows_ + 2}, look_.ground,
+                    look_.groundColor);
     g["components"].push_back({{"type", "NavMeshModifier"}});
     return g;
   }
@@ -265,11 +320,11 @@ class Expander {
           const float h = p.y;
           const float height = h > 0 ? 0.4f + h : 0.4f;
           const float y = h > 0 ? h / 2 : h;
-          tiles["children"].push_back(
-              Box(std::string("Tile ") + ch, "Walkable", {p.x, y, p.z}, {kCell, height, kCell}, look_.tile));
+          tiles["children"].push_back(Box(std::string("Tile ") + ch, "Walkable", {p.x, y, p.z}, {kCell, height, kCell},
+                                          look_.tile, look_.tileColor));
         } else if (ch == '#') {
-          tiles["children"].push_back(
-              Box("Rock " + std::to_string(++rocks), "Nonwalkable", {p.x, 0.6, p.z}, {1.8, 1.6, 1.8}, look_.rock));
+          tiles["children"].push_back(Box("Rock " + std::to_string(++rocks), "Nonwalkable", {p.x, 0.6, p.z},
+                                          {1.8, 1.6, 1.8}, look_.rock, look_.rockColor));
         } else if (ch == '=' || ch == '|') {
           const glm::vec3 s = ch == '=' ? glm::vec3(kCell, 0.4, 1.2) : glm::vec3(1.2, 0.4, kCell);
           tiles["children"].push_back(
@@ -447,6 +502,98 @@ class Expander {
                {{"type", "PillarAndPlayerTrigger"}, {"endingTrigger", true}}})}});
   }
 
+  // A part of the level that turns about its cell: a deck on the cell and planks ("arms") out to
+  // the cells beside it, so that a quarter turn lays the way another way. "buttons" turns it by
+  // `angle` per push of the HUD's turn buttons (ShiftLevel; every such turntable of a level turns
+  // at once); "finger" turns it under a finger that drags on it (DragToRotate) and settles it on
+  // the nearest quarter (TurnSettle); such a plank is one box, so its arms lie in one line.
+  void Turntable(const LbJson& t, LbOJson& kids) {
+    const std::string name = Need<std::string>(t, "name", "a turntable");
+    const Cell cell = Mark(Need<std::string>(t, "at", name), name);
+    const std::string turn = Get<std::string>(t, "turn", "buttons");
+    if (turn != "buttons" && turn != "finger") Fail(name + ": \"turn\" is buttons or finger");
+    const auto arms = Get<std::vector<std::string>>(t, "arms", {"-x", "+x"});
+    if (arms.empty() || arms.size() > 3) Fail(name + ": a turntable has one to three arms");
+    std::set<std::string> seen;
+    for (const std::string& a : arms) {
+      Dir(a);
+      Yaw(a, name + " arm");
+      if (!seen.insert(a).second) Fail(name + ": the arm " + a + " stands twice");
+    }
+    // Whichever way it is turned, its arms stay over the slab.
+    if (cell.col < 1 || cell.row < 1 || cell.col > cols_ - 2 || cell.row > rows_ - 2)
+      Fail(name + ": a turntable needs a cell on every side of it inside the grid");
+    for (auto [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int c = cell.col + dc, r = cell.row + dr;
+      const char ch = c < static_cast<int>(grid_[r].size()) ? grid_[r][c] : '.';
+      if (ch != '.' && ch != ' ')
+        Fail(name + ": its arms sweep the cell beside it, which holds '" + std::string(1, ch) + "'; leave it '.'");
+    }
+    const glm::vec3 at = At(cell);
+    const double yaw = Get<double>(t, "yaw", 0);
+    LbOJson table = {{"name", name}, {"position", Vec(at.x, 0, at.z)}};
+    if (yaw != 0) table["rotation"] = Vec(0, yaw, 0);
+    LbOJson hub = {
+        {"name", "Hub"},
+        {"position", Vec(0, -1.3, 0)},
+        {"scale", Vec(1.2, 2.2, 1.2)},
+        {"components",
+         LbOJson::array(
+             {{{"type", "MeshRenderer"},
+               {"mesh", "cylinder"},
+               {"materials", LbOJson::array({{{"name", "Turntable Hub"}, {"color", Vec4(0.42, 0.4, 0.46, 1)}}})}}})}};
+    // A round cap on the deck shows where it turns (no collider: the way passes over it).
+    LbOJson cap = {
+        {"name", "Pivot"},
+        {"position", Vec(0, 0.21, 0)},
+        {"scale", Vec(0.9, 0.03, 0.9)},
+        {"components",
+         LbOJson::array(
+             {{{"type", "MeshRenderer"},
+               {"mesh", "cylinder"},
+               {"materials", LbOJson::array({{{"name", "Turntable Pivot"}, {"color", Vec4(1, 0.9, 0.62, 1)}}})}}})}};
+    if (turn == "buttons") {
+      turnButtons_ = true;
+      table["components"] = LbOJson::array({{{"type", "ShiftLevel"}, {"angle", Get<double>(t, "angle", 90)}}});
+      LbOJson children = LbOJson::array();
+      children.push_back(Box("Deck", "Walkable", {0, 0, 0}, {kCell, 0.4, kCell}, look_.bridge, look_.bridgeColor));
+      for (const std::string& a : arms) {
+        const glm::vec3 d = Dir(a) * kCell;
+        const std::string armName = "Arm " + std::string(a[0] == '+' ? "Plus " : "Minus ") + a.substr(1);
+        children.push_back(Box(armName, "Walkable", d, {kCell, 0.4, kCell}, look_.bridge, look_.bridgeColor));
+      }
+      children.push_back(hub);
+      children.push_back(cap);
+      table["children"] = children;
+    } else {
+      glm::vec3 lo{-1, 0, -1}, hi{1, 0, 1};
+      for (const std::string& a : arms) {
+        const glm::vec3 d = Dir(a) * kCell;
+        lo = glm::min(lo, d - glm::vec3(1, 0, 1));
+        hi = glm::max(hi, d + glm::vec3(1, 0, 1));
+      }
+      const glm::vec3 size = hi - lo, centre = (hi + lo) * 0.5f;
+      if (size.x > kCell && size.z > kCell) Fail(name + ": a plank turned by a finger has its arms in one line");
+      table["tag"] = "Walkable";
+      table["components"] = LbOJson::array(
+          {{{"type", "BoxCollider"}, {"center", Vec(centre.x, 0, centre.z)}, {"size", Vec(size.x, 0.4, size.z)}},
+           {{"type", "DragToRotate"}},
+           {{"type", "TurnSettle"}, {"stepAngle", 90}, {"speed", 8}}});
+      LbOJson plank = {
+          {"name", "Plank"},
+          {"position", Vec(centre.x, 0, centre.z)},
+          {"scale", Vec(size.x, 0.4, size.z)},
+          {"components",
+           LbOJson::array(
+               {{{"type", "MeshRenderer"},
+                 {"mesh", "box"},
+                 {"materials", LbOJson::array({{{"name", "Turn Plank"}, {"color", look_.platformColor}}})}}})}};
+      table["children"] = LbOJson::array({plank, hub, cap});
+    }
+    kids.push_back(table);
+    turntableCells_.push_back(cell);
+  }
+
   // A story character who blocks the way until he is handed the kind he asks for.
   void Character(const LbJson& c, LbOJson& kids) {
     const std::string name = Need<std::string>(c, "name", "a character");
@@ -530,6 +677,76 @@ class Expander {
     return {{"name", "Cameras"}, {"active", false}, {"position", Vec(0, 0, 0)}, {"children", LbOJson::array({cam})}};
   }
 
+  LbOJson NightLook() const {
+    // Night in the forest: a deep blue sky and a pale moon high behind the diorama; the level
+    // scene's extra light (on from level 31) fills the side the moon leaves dark.
+    return {{"type", "LevelLook"},
+            {"sky", Vec4(0.06, 0.08, 0.19, 1)},
+            {"sun", "/Sun"},
+            {"sunRotation", Vec(58, 150, 0)},
+            {"sunColor", Vec4(0.7, 0.78, 1, 1)},
+            {"sunIntensity", 0.8}};
+  }
+
+  // Under a floating slab: the island's earth tapering down, and clouds drifting at its sides.
+  // With "tilt" the clouds lean a few degrees with the phone, so the garden seems to hang in the
+  // air in front of them.
+  LbOJson Sky() const {
+    const double w = kCell * cols_ + 2, d = kCell * rows_ + 2;
+    LbOJson sky = {{"name", "Sky"}, {"children", LbOJson::array()}};
+    sky["children"].push_back({{"prefab", "Isle Underside"},
+                               {"name", "Isle Underside"},
+                               {"position", Vec(0, -2.75, 0)},
+                               {"scale", Vec(w, 4, d)}});
+    const double sx = w / 2 + 2.5, sz = d / 2;
+    const struct {
+      const char* prefab;
+      double x, y, z, s;
+    } around[] = {{"Cloud Puff", -sx, -3.2, sz * 0.4, 1.6},       {"Cloud Puff", sx, -4.2, -sz * 0.3, 1.9},
+                  {"Cloud Puff", -sx * 0.6, -7, -sz - 1, 1.5},    {"Cloud Puff", sx * 0.7, -1.5, sz + 2, 1.4},
+                  {"Floating Rock", -sx - 1, -1.2, -sz * 0.6, 1}, {"Floating Rock", sx + 0.5, -0.6, sz * 0.7, 0.8}};
+    int n = 0;
+    for (const auto& a : around)
+      sky["children"].push_back({{"prefab", a.prefab},
+                                 {"name", std::string(a.prefab) + " " + std::to_string(++n)},
+                                 {"position", Vec(a.x, a.y, a.z)},
+                                 {"scale", Vec(a.s, a.s, a.s)}});
+    const double tilt = Get<double>(src_, "tilt", 0);
+    if (tilt > 0) sky["components"] = LbOJson::array({{{"type", "Gyroscope"}, {"limitx", tilt}, {"limity", tilt}}});
+    return sky;
+  }
+
+  // The ending seen round the couple: once the hero reaches the goal an orbit camera takes the
+  // view and circles them slowly while they kiss.
+  void OrbitEnding(glm::vec3 goal, LbOJson& kids) const {
+    const double distance = 9;
+    kids.push_back(
+        {{"name", "Ending Orbit"},
+         {"active", false},
+         {"position", Vec(goal.x - 4.5, goal.y + 4.5, goal.z - 6.4)},
+         {"rotation", Vec(30, 35, 0)},
+         {"components",
+          LbOJson::array({{{"type", "VirtualCamera"}, {"priority", 40}, {"lookAt", "./Goal"}, {"fieldOfView", 45}},
+                          {{"type", "CameraRotate"},
+                           {"targetObject", "./Goal"},
+                           {"targetOffset", Vec(0, -1, 0)},
+                           {"averageDistance", distance},
+                           {"maxDistance", distance + 3},
+                           {"yMinLimit", 10},
+                           {"yMaxLimit", 60},
+                           {"speed2", 0.04},
+                           {"speed3", 0.08}}})}});
+    kids.push_back({{"prefab", "Camera Switch"},
+                    {"name", "Ending Camera Switch"},
+                    {"position", Vec(goal.x, goal.y, goal.z)},
+                    {"components", LbOJson::array({{{"type", "BoxCollider"}, {"size", Vec(1.2, 2, 1.2)}},
+                                                   {{"type", "CameraSwitchScript"},
+                                                    {"exitEventTurnedOn", false},
+                                                    {"onPlayerEnter", LbOJson::array({{{"target", "./Ending Orbit"},
+                                                                                       {"operation", "SetActive"},
+                                                                                       {"arg", true}}})}}})}});
+  }
+
   LbOJson CanyonLook() const {
     // Late afternoon in the canyon: a warm, hazy sky and a low sun that throws long shadows.
     return {{"type", "LevelLook"},
@@ -538,6 +755,18 @@ class Expander {
             {"sunRotation", Vec(24, -62, 0)},
             {"sunColor", Vec4(1, 0.84, 0.66, 1)},
             {"sunIntensity", 1.1}};
+  }
+
+  LbOJson SnowLook() const {
+    // Cold blue light off the snow, a high pale sun, and the valleys below the way filled with
+    // mist: the fog lies under the tiles' tops, so the way and the pieces stay clear above it.
+    return LbOJson::array({{{"type", "LevelLook"},
+                            {"sky", Vec4(0.6, 0.74, 0.92, 1)},
+                            {"sun", "/Sun"},
+                            {"sunRotation", Vec(48, -38, 0)},
+                            {"sunColor", Vec4(0.84, 0.9, 1, 1)},
+                            {"sunIntensity", 1.05}},
+                           {{"type", "FogEffect"}, {"height", -1.6}, {"color", Vec4(0.84, 0.89, 0.97, 1)}}});
   }
 
   // Decorations on the slab's rim and in the grid's empty cells that no piece passes through:
@@ -561,6 +790,9 @@ class Expander {
           busy.insert({at.col, static_cast<int>(std::round(((rows_ - 1) - v) / kCell))});
       }
     }
+    // A turntable sweeps its cell and every cell beside it.
+    for (const Cell& c : turntableCells_)
+      for (auto [dc, dr] : {std::pair{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}}) busy.insert({c.col + dc, c.row + dr});
     std::vector<glm::vec2> spots;
     for (int r = 0; r < rows_; ++r)
       for (int c = 0; c < cols_; ++c)
@@ -603,6 +835,8 @@ class Expander {
   std::map<char, double> heights_;
   LbOJson tiles_;
   std::vector<std::string> pickups_, draggables_;
+  std::vector<Cell> turntableCells_;
+  bool turnButtons_ = false;
 };
 
 std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }

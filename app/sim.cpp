@@ -13,6 +13,7 @@
 #include "app/sim_script.h"
 #include "game/characters/player_controller.h"
 #include "game/flow/game_manager.h"
+#include "game/puzzle/level_rotation.h"
 #include "game/puzzle/object_drag_script.h"
 #include "game/tutorial/hint_controller.h"
 #include "platform/audio/audio_source.h"
@@ -419,6 +420,37 @@ class Runner {
     DragPointer(a, {to.x, to.y}, seconds);
   }
 
+  // turn-piece TARGET DEGREES SECONDS: a finger pressed where it reaches a piece that turns under
+  // it (DragToRotate) and moved by as many pixels as turn it DEGREES about its own vertical axis,
+  // sideways if that ends on the screen, else up or down; then released, and the piece settles
+  // as under a real finger. Pixels are what the piece counts, so the turn is the same on any
+  // screen and from any camera angle.
+  void TurnPiece(const Step& s) {
+    std::string error;
+    Resolved r;
+    if (!Resolve(s.target, r, error)) return StepError(s, error);
+    if (!r.object->GetComponent<DragToRotate>())
+      return StepError(s, r.object->Path() + " does not turn under a finger (it has no DragToRotate)");
+    const double degrees = s.numbers[0];
+    if (!std::isfinite(degrees) || !std::isfinite(s.numbers[1]))
+      return StepError(s, "a turn's angle and time must be finite numbers");
+    Collider* collider = r.object->GetComponent<Collider>();
+    if (!collider || collider->isTrigger)
+      return StepError(s, r.object->Path() + " has no collider of its own to press");
+    glm::vec3 from{0.f};
+    glm::vec2 a{0.f};
+    if (std::string why = ReachPoint(*collider, from, a); !why.empty()) return StepError(s, why);
+    // The turn is (right + up) × −Sensitivity degrees per pixel: left or down turns it positive.
+    const float pixels = static_cast<float>(degrees) / DragToRotate::Sensitivity;
+    glm::vec2 by{-pixels, 0.f};
+    if (!OnScreen({a.x + by.x, a.y + by.y, 1.f})) by = {0.f, pixels};
+    if (!OnScreen({a.x + by.x, a.y + by.y, 1.f}))
+      return StepError(s, "a turn of " + r.object->Path() + " by " + std::to_string(std::lround(degrees)) +
+                              " degrees needs " + std::to_string(std::lround(std::abs(pixels))) +
+                              " pixels of screen beside it, sideways or up and down");
+    DragPointer(a, a + by, s.numbers[1]);
+  }
+
   // slide-piece TARGET DISTANCE SECONDS: the piece travels DISTANCE along its axis whatever the
   // camera. The piece follows the world point under the finger at the depth it was pressed at, so
   // the finger goes to the screen point whose point at that depth lies DISTANCE along the axis
@@ -504,6 +536,17 @@ class Runner {
     Frames(1);
   }
 
+  // Nothing moved between two looks: pieces, turning parts and the hero.
+  static bool FollowStill(const HintState& a, const HintState& b) {
+    constexpr float kStill = 1e-3f;
+    if (a.positions.size() != b.positions.size() || a.hasHero != b.hasHero) return false;
+    for (std::size_t i = 0; i < a.positions.size(); ++i)
+      if (glm::length(a.positions[i] - b.positions[i]) > kStill ||
+          1.f - std::abs(glm::dot(a.rotations[i], b.rotations[i])) > 1e-6f)
+        return false;
+    return !a.hasHero || glm::length(a.hero - b.hero) <= kStill;
+  }
+
   // follow-hints MAX: plays the level by its hints alone, as a player who is stuck at every
   // move would: presses the HUD's hint button (buying the hint with coins when it is offered),
   // makes the move the ghost shows, and lets things run as long as the solution did after it.
@@ -519,6 +562,7 @@ class Runner {
       t.target = target;
       return t;
     };
+    bool restarted = false;
     for (long long n = 0; n < most && status_ != 2; ++n) {
       HintController* h = HintController::instance.get();
       if (!h) return StepError(s, "the scene has no HintController");
@@ -533,6 +577,14 @@ class Runner {
       if (h->shownMove < 0) {
         const std::string said = h->messageText ? h->messageText->text : "";
         if (said == "Walk on to your partner!") return Frames(std::llround(2 * kToolFrameRate));
+        // Told to restart, a player restarts, once; the level starts over and so do the hints.
+        if (said == "Restart to get a hint" && !restarted) {
+          restarted = true;
+          Emit("hint", {{"move", -1}, {"kind", "restart"}, {"target", "/UI/HUD/Restart"}, {"line", 0}});
+          RunStep(sub(StepKind::Press, "/UI/HUD/Restart"));
+          Frames(std::llround(3 * kToolFrameRate));
+          continue;
+        }
         return StepError(s, "no hint was shown" + (said.empty() ? std::string() : ": \"" + said + "\""));
       }
       const HintMove& m = h->path()->moves[static_cast<std::size_t>(h->shownMove)];
@@ -542,9 +594,16 @@ class Runner {
         case HintMoveKind::Tap:
           move = sub(StepKind::TapObject, m.target);
           break;
-        case HintMoveKind::Press:
+        case HintMoveKind::Press: {
           move = sub(StepKind::Press, m.target);
+          // A player waits for the button to be there (the inventory slides in).
+          UiModule* ui = engine_->FindModule<UiModule>();
+          GameObject* button = engine_->world().FindPath(m.target);
+          glm::vec2 at{0.f};
+          for (int i = 0; i < 30 && ui && button && !ui->PressPoint(*button, at).empty(); ++i)
+            Frames(std::llround(0.1 * kToolFrameRate));
           break;
+        }
         case HintMoveKind::Drag: {
           // As far along the piece's axis as the ghost shows it going.
           move = sub(StepKind::SlidePiece, m.target);
@@ -559,9 +618,30 @@ class Runner {
           move = sub(StepKind::Swipe, m.swipe);
           move.numbers = {m.fraction, 0.6};
           break;
+        case HintMoveKind::Turn:
+          move = sub(StepKind::TurnPiece, m.target);
+          move.numbers = {m.degrees, 1.0};
+          break;
       }
+      const int before = h->Choose().milestone;
       RunStep(move);
-      Frames(std::llround(std::max(0.5f, m.seconds) * kToolFrameRate));
+      // Things run as long as the solution let them after this move, or until the level has
+      // got further and everything, the hero too, has come to rest.
+      const long long chunk = std::llround(0.1 * kToolFrameRate);
+      const long long longest = std::llround(std::max(0.5f, m.seconds) * kToolFrameRate);
+      HintState last = h->path()->Capture(engine_->world());
+      for (long long f = 0; f < longest && status_ != 2; f += chunk) {
+        Frames(chunk);
+        HintController* now = HintController::instance.get();
+        if (!now || now != h) break;  // the level was left or started again
+        const HintState state = h->path()->Capture(engine_->world());
+        const HintChoice c = h->Choose(state);
+        const bool still = FollowStill(last, state);
+        last = state;
+        // A panel that the arrival opens may still be sliding in: a second at least.
+        if (still && f + chunk >= std::min(longest, 60LL) && (c.kind == HintChoice::Kind::Done || c.milestone > before))
+          break;
+      }
     }
     if (status_ != 2) StepError(s, "the level was not done after " + std::to_string(most) + " hints");
   }
@@ -804,6 +884,8 @@ class Runner {
         return DragThing(s);
       case StepKind::SlidePiece:
         return SlidePiece(s);
+      case StepKind::TurnPiece:
+        return TurnPiece(s);
       case StepKind::FollowHints:
         return FollowHints(s);
       case StepKind::Monkey:

@@ -292,6 +292,11 @@ Script ParseScript(std::istream& in) {
           ok = false, error = "a swipe goes left, right, up or down, not " + step.target;
       }
       if (ok && step.numbers[1] < 0) ok = false, error = "a swipe takes seconds from 0";
+    } else if (verb == "turn-piece") {
+      step.kind = StepKind::TurnPiece;
+      ok = want(4, "turn-piece TARGET DEGREES SECONDS") && numbers(2);
+      if (ok) step.target = tok[1].text;
+      if (ok && step.numbers[1] < 0) ok = false, error = "a turn takes seconds from 0";
     } else if (verb == "follow-hints") {
       step.kind = StepKind::FollowHints;
       ok = want(2, "follow-hints MAX") && numbers(1);

@@ -34,6 +34,7 @@ enum class StepKind {
   ExpectEvent,
   DumpPrefs,
   AdSkip,
+  TurnPiece,
   FollowHints
 };
 

@@ -73,5 +73,12 @@ BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 void BM_LevelFrame_Level20(benchmark::State& state) { LevelFrame(state, 20, "Tile B", "Tile A"); }
 BENCHMARK(BM_LevelFrame_Level20)->Unit(benchmark::kMicrosecond);
 
+// The sky garden's last level, the longest way of the game (7 × 5 cells: fourteen tiles, four
+// pieces with the ferry's keel and docks, the landing's switch and arrival, the bunny's bridge and
+// volume, the ending's camera volume): the hero walks between the first two tiles of its way,
+// clear of the sun stone.
+void BM_LevelFrame_Level50(benchmark::State& state) { LevelFrame(state, 50, "Tile B", "Tile A"); }
+BENCHMARK(BM_LevelFrame_Level50)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace hp

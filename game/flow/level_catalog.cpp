@@ -129,8 +129,24 @@ std::vector<std::string> CheckLevelCounts(const std::filesystem::path& assetsDir
   const int run = CatalogRunFromOne(built);
   int total = 0;
   for (int s = 1; s <= 5; ++s) total += storyLevels[static_cast<std::size_t>(s)];
+  // A whole story may be built before the one ahead of it (stories are made side by side); it is
+  // not offered until the gap is filled. Part of a story past a gap is a mistake.
+  const std::set<int> builtSet(built.begin(), built.end());
+  auto wholeStoryOf = [&](int n) {
+    int first = 1;
+    for (int s = 1; s <= 5; ++s) {
+      const int count = storyLevels[static_cast<std::size_t>(s)];
+      if (n < first + count) {
+        for (int k = first; k < first + count; ++k)
+          if (!builtSet.count(k)) return false;
+        return count > 0;
+      }
+      first += count;
+    }
+    return false;
+  };
   for (int n : built) {
-    if (n > run)
+    if (n > run && !wholeStoryOf(n))
       problems.push_back("scenes/Level Game.json: level " + std::to_string(n) + " is built but level " +
                          std::to_string(run + 1) + " is not; the built levels must run from 1 without a gap");
     if (n > total)

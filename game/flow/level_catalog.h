@@ -1,9 +1,9 @@
 // Which levels are built into "Level Game", and whether the level counts that the scenes give
 // agree with them and with the story pictures: GameManager.storyLevels (the prefab), the story
 // screen's story<N>LevelsNum, the pieces of each story's picture. The built levels are the
-// level scene's "levels" list; they must run from 1 without a gap, story after story. A story
-// whose first level is not built yet is "coming soon"; a level past the built ones is never
-// offered.
+// level scene's "levels" list; they run from 1 without a gap, story after story, except that a
+// whole story may be built before the one ahead of it. A story whose first level is not in that
+// run yet is "coming soon"; a level past the run is never offered.
 #pragma once
 #include <filesystem>
 #include <string>

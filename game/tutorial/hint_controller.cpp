@@ -47,6 +47,8 @@ const char* HintKindText(HintMoveKind k) {
       return "press";
     case HintMoveKind::Swipe:
       return "swipe";
+    case HintMoveKind::Turn:
+      return "turn";
   }
   return "tap";
 }
@@ -232,6 +234,9 @@ void HintController::Show(int move) {
         break;
       case HintMoveKind::Swipe:
         ghostLabel->text = "Swipe this way";
+        break;
+      case HintMoveKind::Turn:
+        ghostLabel->text = m.degrees >= 0.f ? "Turn it to the right" : "Turn it to the left";
         break;
     }
   }

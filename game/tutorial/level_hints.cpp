@@ -127,6 +127,8 @@ const char* HintsKindName(HintMoveKind k) {
       return "press";
     case HintMoveKind::Swipe:
       return "swipe";
+    case HintMoveKind::Turn:
+      return "turn";
   }
   return "tap";
 }
@@ -203,9 +205,9 @@ HintChoice HintPath::Next(const HintState& now, const Reachable& reachable) cons
     // had him, so he is sent back there by the tap that took him there.
     int move = c.milestone;
     const HintState& at = StateAt(c.milestone);
-    const bool fromAnywhere =
-        move < last && (moves[move].kind == HintMoveKind::Tap || moves[move].kind == HintMoveKind::Swipe ||
-                        (moves[move].kind == HintMoveKind::Drag && at.riding < 0));
+    const HintMoveKind kind = move < last ? moves[move].kind : HintMoveKind::Press;
+    const bool fromAnywhere = kind == HintMoveKind::Tap || kind == HintMoveKind::Swipe ||
+                              ((kind == HintMoveKind::Drag || kind == HintMoveKind::Turn) && at.riding < 0);
     if (!fromAnywhere) {
       move = -1;
       for (int m = c.milestone - 1; m >= 0 && move < 0; --m)
@@ -243,6 +245,7 @@ json HintPath::ToJson() const {
       mj["swipe"] = m.swipe;
       mj["fraction"] = m.fraction;
     }
+    if (m.kind == HintMoveKind::Turn) mj["degrees"] = m.degrees;
     mj["seconds"] = m.seconds;
     mj["line"] = m.line;
     mj["after"] = HintsStateJson(after[i]);
@@ -272,6 +275,8 @@ std::optional<HintPath> HintPath::FromJson(const json& j, std::string& error) {
         m.kind = HintMoveKind::Press;
       else if (kind == "swipe")
         m.kind = HintMoveKind::Swipe;
+      else if (kind == "turn")
+        m.kind = HintMoveKind::Turn;
       else
         return error = "unknown move \"" + kind + "\"", std::nullopt;
       m.target = mj.value("target", "");
@@ -283,6 +288,7 @@ std::optional<HintPath> HintPath::FromJson(const json& j, std::string& error) {
         m.swipe = mj.at("swipe").get<std::string>();
         m.fraction = mj.at("fraction").get<float>();
       }
+      if (m.kind == HintMoveKind::Turn) m.degrees = mj.at("degrees").get<float>();
       m.seconds = mj.value("seconds", 0.f);
       m.line = mj.value("line", 0);
       HintState s;

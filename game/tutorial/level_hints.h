@@ -32,14 +32,15 @@ struct HintState {
   int riding = -1;  // the mover the hero rides (he is its child), or -1
 };
 
-enum class HintMoveKind { Tap, Drag, Press, Swipe };
+enum class HintMoveKind { Tap, Drag, Press, Swipe, Turn };
 
 struct HintMove {
   HintMoveKind kind = HintMoveKind::Tap;
-  std::string target;     // the object tapped or dragged, or the button pressed ("" for a swipe)
+  std::string target;     // the object tapped, dragged or turned, or the button pressed ("" for a swipe)
   glm::vec3 dragBy{0.f};  // a drag: how far the piece travelled, in world units
   std::string swipe;      // a swipe: "left", "right", "up" or "down"
   float fraction = 0.f;   // and how far, as a share of the screen
+  float degrees = 0.f;    // a turn of a piece that turns under a finger: how far, signed
   float seconds = 0.f;    // how long the solution let things run after the move
   int line = 0;           // the solution's line, for messages
 };

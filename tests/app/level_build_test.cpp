@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -74,6 +75,68 @@ TEST(LevelSource, ASelfMovingPillarIsSetGoingByItsSwitchAndReleasesAtItsEnd) {
   EXPECT_TRUE(r.level["slots"]["ItemsEnablerScript.items"]["movablePillar"].empty());
 }
 
+// The snowy peaks look like themselves: snow on the way, and a mist that lies in the valleys,
+// under the tops of the tiles, so that the way and the pieces stay clear above it.
+TEST(LevelSource, TheSnowyPeaksBringSnowAndAValleyFog) {
+  const LevelBuildResult r = ExpandLevelSource(nlohmann::json::parse(R"({
+    "level": 23, "grid": ["ApG"], "start": "A", "goal": "G",
+    "pieces": [{"name": "Step", "kind": "pillar", "at": "p", "from": -2, "to": 0, "mid": -1, "start": 0}]
+  })"));
+  ASSERT_TRUE(r.ok()) << r.error;
+  const auto& root = r.level["root"];
+  ASSERT_TRUE(BuiltComponent(root, "LevelLook"));
+  const auto* fog = BuiltComponent(root, "FogEffect");
+  ASSERT_TRUE(fog) << "the fog is the level's own, on while its root is on";
+  EXPECT_LT((*fog)["height"].get<double>(), 0.2 - 1.0) << "a metre or more under the way's top";
+  const auto& tile = (*Child(*Child(root, "Tiles"), "Tile A"))["components"][0]["materials"][0];
+  EXPECT_EQ(tile["name"], "Snow Tile");
+  // The meadow keeps the scene's own sky and no fog of its own.
+  const LevelBuildResult meadow =
+      ExpandLevelSource(nlohmann::json::parse(R"({"level": 3, "grid": ["AG"], "start": "A", "goal": "G"})"));
+  ASSERT_TRUE(meadow.ok()) << meadow.error;
+  EXPECT_FALSE(meadow.level["root"].contains("components"));
+}
+
+// A turntable of buttons turns at each push of the HUD's turn buttons, which come on with the
+// hero; one turned by a finger is a single plank with its own collider, which the press lands on.
+TEST(LevelSource, TurntablesTurnByTheButtonsOrUnderAFinger) {
+  const LevelBuildResult r = ExpandLevelSource(nlohmann::json::parse(R"({
+    "level": 31, "grid": [".......", "A.t.f.G", "......."], "start": "A", "goal": "G",
+    "turntables": [{"name": "Table", "at": "t", "arms": ["-x", "+z"]},
+                   {"name": "Plank", "at": "f", "turn": "finger", "arms": ["+x"], "yaw": 90}]
+  })"));
+  ASSERT_TRUE(r.ok()) << r.error;
+  const auto& root = r.level["root"];
+  const auto* table = Child(root, "Table");
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(BuiltComponent(*table, "ShiftLevel"));
+  EXPECT_EQ((*BuiltComponent(*table, "ShiftLevel"))["angle"], 90);
+  EXPECT_FALSE(BuiltComponent(*table, "BoxCollider"));
+  ASSERT_TRUE(Child(*table, "Deck"));
+  ASSERT_TRUE(Child(*table, "Arm Minus x"));
+  EXPECT_EQ((*Child(*table, "Arm Plus z"))["position"], nlohmann::json::parse("[0, 0, 2]"));
+  EXPECT_EQ((*Child(*table, "Arm Plus z"))["tag"], "Walkable");
+
+  const auto* plank = Child(root, "Plank");
+  ASSERT_TRUE(plank);
+  EXPECT_EQ((*plank)["rotation"], nlohmann::json::parse("[0, 90, 0]"));
+  EXPECT_EQ((*plank)["tag"], "Walkable");
+  ASSERT_TRUE(BuiltComponent(*plank, "DragToRotate"));
+  ASSERT_TRUE(BuiltComponent(*plank, "TurnSettle"));
+  const auto* box = BuiltComponent(*plank, "BoxCollider");
+  ASSERT_TRUE(box);
+  // The deck's cell and the one arm: four long, centred a cell's half out along the arm.
+  EXPECT_EQ((*box)["size"], nlohmann::json::parse("[4, 0.4, 2]"));
+  EXPECT_EQ((*box)["center"], nlohmann::json::parse("[1, 0, 0]"));
+
+  const auto& withHero = r.level["slots"]["ItemsEnablerScript.items"]["itemsToDisable"];
+  EXPECT_EQ(std::count(withHero.begin(), withHero.end(), "/UI/Turn Buttons"), 1);
+  // The night forest's sky and moon come with its levels.
+  ASSERT_TRUE(root.contains("components"));
+  EXPECT_EQ(root["components"][0]["type"], "LevelLook");
+  EXPECT_EQ(root["components"][0]["sky"][2], 0.19);
+}
+
 TEST(LevelSource, MistakesAreRefusedWithTheEntryNamed) {
   struct Case {
     const char* source;
@@ -100,6 +163,20 @@ TEST(LevelSource, MistakesAreRefusedWithTheEntryNamed) {
       {R"({"level": 8, "grid": ["AmG"], "start": "A", "goal": "G",
            "pieces": [{"name": "M", "kind": "mover", "at": "m", "from": -2, "to": -1}]})",
        "M: \"switch\" is missing"},
+      {R"({"level": 31, "grid": ["AtG"], "start": "A", "goal": "G", "turntables": [{"name": "T", "at": "t"}]})",
+       "T: a turntable needs a cell on every side"},
+      {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
+           "turntables": [{"name": "T", "at": "t", "turn": "finger", "arms": ["-x", "+z"]}]})",
+       "T: a plank turned by a finger has its arms in one line"},
+      {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
+           "turntables": [{"name": "T", "at": "t", "arms": ["-x", "-x"]}]})",
+       "the arm -x stands twice"},
+      {R"({"level": 31, "grid": ["...", "AtG", "..."], "start": "A", "goal": "G",
+           "turntables": [{"name": "T", "at": "t"}]})",
+       "T: its arms sweep the cell beside it"},
+      {R"({"level": 31, "grid": ["...", "A.t.G", "..."], "start": "A", "goal": "G",
+           "turntables": [{"name": "T", "at": "t", "turn": "wind"}]})",
+       "\"turn\" is buttons or finger"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

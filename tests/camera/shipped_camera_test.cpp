@@ -75,5 +75,47 @@ TEST_P(ShippedCameras, TheRigOrbitsTheLevelAndADragOverItTurnsTheView) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedCameras, ::testing::Values(1, 2, 3, 4, 5, 6));
 
+// The last level's ending: when the hero reaches the goal, the orbit camera takes the view from
+// the rig and circles the couple slowly at its distance, keeping them in the middle of the screen.
+TEST_F(CharacterTest, TheLastLevelsOrbitCameraCirclesTheKiss) {
+  Screen::SetSize(1080, 1920);
+  LoadLevel(50);
+  ASSERT_TRUE(RunUntilLanded());
+  engine().Seconds(4.f);
+  GameObject* orbit = Find("/Level 50/Ending Orbit");
+  GameObject* goal = Find("/Level 50/Goal");
+  ASSERT_NE(orbit, nullptr);
+  ASSERT_NE(goal, nullptr);
+  EXPECT_FALSE(orbit->activeInHierarchy()) << "the ending's camera waits for the goal";
+  // The last step of the way, onto the partner's tile and into the goal.
+  ASSERT_TRUE(agent()->Warp(goal->transform().position() + glm::vec3(0.f, 0.f, -0.75f)));
+  ASSERT_TRUE(agent()->SetDestination(goal->transform().position()));
+  engine().Seconds(3.f);
+  ASSERT_TRUE(orbit->activeInHierarchy()) << "the goal's camera volume switches the orbit on";
+  CameraBrain* brain = CameraBrain::Current();
+  ASSERT_NE(brain, nullptr);
+  ASSERT_NE(brain->activeCamera(), nullptr);
+  EXPECT_EQ(brain->activeCamera()->gameObject().Path(), "/Level 50/Ending Orbit");
+  Camera* main = Camera::main();
+  ASSERT_NE(main, nullptr);
+  auto flat = [&] {
+    glm::vec3 d = main->transform().position() - goal->transform().position();
+    return glm::normalize(glm::vec2(d.x, d.z));
+  };
+  const glm::vec2 before = flat();
+  engine().Seconds(4.f);
+  const glm::vec2 after = flat();
+  const float turned = glm::degrees(std::acos(glm::clamp(glm::dot(before, after), -1.f, 1.f)));
+  EXPECT_GT(turned, 20.f) << "it turns round the couple by itself";
+  EXPECT_LT(turned, 120.f) << "slowly";
+  const float distance = glm::distance(main->transform().position(), goal->transform().position());
+  EXPECT_GT(distance, 6.f);
+  EXPECT_LT(distance, 13.f);
+  const glm::vec3 p = main->WorldToScreenPoint(goal->transform().position());
+  EXPECT_GT(p.z, 0.f);
+  EXPECT_NEAR(p.x, 540.f, 200.f);
+  EXPECT_NEAR(p.y, 960.f, 400.f);
+}
+
 }  // namespace
 }  // namespace hp::test

@@ -29,7 +29,7 @@ TEST_P(CharactersSimScripts, RunsCleanOnTheShippedScene) {
   ASSERT_TRUE(in) << file;
   sim::SimOptions o;
   o.scene = "Level Game";
-  o.story = 1;
+  o.story = (c.level - 1) / 10 + 1;
   o.level = c.level;
   o.dataDir = data.path();
   std::ostringstream out;
@@ -50,7 +50,7 @@ TEST_P(CharactersSimScripts, RunsCleanOnTheShippedScene) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, CharactersSimScripts,
                          ::testing::Values(SimCase{"hero-walk.sim", 2}, SimCase{"pickup.sim", 3},
-                                           SimCase{"swap.sim", 1}),
+                                           SimCase{"swap.sim", 1}, SimCase{"winter-coat.sim", 25}),
                          [](const auto& info) {
                            std::string n = info.param.script.substr(0, info.param.script.find('.'));
                            std::erase(n, '-');

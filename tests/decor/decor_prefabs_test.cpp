@@ -33,7 +33,7 @@ TEST_P(DecorPrefabs, LoadsAndRunsQuietly) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, DecorPrefabs,
                          ::testing::Values("Campfire", "Pond", "Stream", "Windmill", "Glow Crystal", "Signal Lamp",
-                                           "Bouncing Ball", "Goal"),
+                                           "Pine", "Snow Rock", "Ice Crystal", "Bouncing Ball", "Goal"),
                          [](const auto& info) {
                            std::string n = info.param;
                            std::erase(n, ' ');

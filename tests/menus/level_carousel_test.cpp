@@ -148,12 +148,13 @@ TEST_F(Carousel, AHalfTurnIsEasedTheWayItWasAsked) {
 }
 
 TEST_F(Carousel, PlayStartsTheLevelNumberOfItsStoryOnce) {
-  // Story 3 after stories of 10 and 12 levels, level 4 in front: level 26.
-  Build(3, 10, 3, {0, 10, 12, 10, 10, 10});
-  EXPECT_EQ(rot->Lvlno, 4);
-  EXPECT_EQ(rot->LevelNumber(), 26);
-  EXPECT_EQ(rot->Lvlno, 4) << "computing the number writes nothing back";
-  EXPECT_TRUE(rot->levelLocked()) << "level 26 is not built";
+  // Story 5 after stories of 10, 12, 10 and 10 levels, level 10 in front: level 52, past the
+  // last level the scene holds.
+  Build(5, 10, 9, {0, 10, 12, 10, 10, 10});
+  EXPECT_EQ(rot->Lvlno, 10);
+  EXPECT_EQ(rot->LevelNumber(), 52);
+  EXPECT_EQ(rot->Lvlno, 10) << "computing the number writes nothing back";
+  EXPECT_TRUE(rot->levelLocked()) << "level 52 is not built";
   Build(1, 6, 1);
   rot->playlevel();
   rot->playlevel();
@@ -259,6 +260,46 @@ TEST(LevelCounts, EachDisagreementIsReported) {
   EXPECT_TRUE(has("level 4 is built but level 3 is not"));
   EXPECT_EQ(problems.size(), 3u);
   EXPECT_EQ(BuiltLevelCount(dir.path()), 2);
+}
+
+// A later story built whole may wait behind a story not built yet; one built in part may not, and
+// neither is offered before the gap closes.
+TEST(LevelCounts, AWholeLaterStoryMayWaitBehindAGap) {
+  struct Case {
+    std::string levels;
+    std::vector<std::string> problems;
+  };
+  auto range = [](int from, int to) {
+    std::string out;
+    for (int n = from; n <= to; ++n) out += (out.empty() ? "" : ", ") + std::to_string(n);
+    return out;
+  };
+  const Case cases[] = {
+      {range(1, 20) + ", " + range(41, 50), {}},
+      {range(1, 10) + ", " + range(31, 40) + ", " + range(41, 50), {}},
+      {range(1, 20) + ", " + range(41, 49),
+       [&] {
+         std::vector<std::string> p;
+         for (int n = 41; n <= 49; ++n)
+           p.push_back("scenes/Level Game.json: level " + std::to_string(n) +
+                       " is built but level 21 is not; the built levels must run from 1 without a gap");
+         return p;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels);
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "prefabs");
+    std::filesystem::create_directories(dir.path() / "scenes");
+    std::ofstream(dir.path() / "prefabs" / "GameManager.json")
+        << R"({"name": "GameManager", "components": [{"type": "GameManager", "storyLevels": [0, 10, 10, 10, 10, 10]}]})";
+    std::ofstream(dir.path() / "scenes" / "StorySelection.json")
+        << R"({"objects": [{"name": "S", "components": [{"type": "StorySelectionScript", "story1LevelsNum": 10,
+              "story2LevelsNum": 10, "story3LevelsNum": 10, "story4LevelsNum": 10, "story5LevelsNum": 10}]}]})";
+    std::ofstream(dir.path() / "scenes" / "Level Game.json") << R"({"objects": [], "levels": [)" << c.levels << "]}";
+    EXPECT_EQ(CheckLevelCounts(dir.path()), c.problems);
+    EXPECT_EQ(BuiltLevelCount(dir.path()), c.levels.starts_with(range(1, 20)) ? 20 : 10);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Every level that ships a solution can be finished by its hints alone: a player who presses the
 // hint button before every move and does what the ghost shows reaches the partner. From where the
-// broken ways leave the level the hints either lead on to the end or say to restart, and after a
-// restart they lead to the end; they never point somewhere that goes nowhere.
+// broken ways leave the level the hints either lead on to the end or say to restart first, and
+// after the restart they lead to the end; they never point somewhere that goes nowhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +102,8 @@ TEST_P(HintFollower, FinishesTheLevelByItsHintsAlone) {
   EXPECT_EQ(run.code, 0) << run.Trouble();
   EXPECT_TRUE(run.Completed(level)) << "the hints never took the hero to the partner\n" << run.Trouble();
   EXPECT_GE(run.Hints(), static_cast<int>(path->moves.size())) << run.Trouble();
+  for (auto& e : run.events)
+    EXPECT_FALSE(e["type"] == "hint" && e["kind"] == "restart") << "told to restart on the way\n" << run.Trouble();
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, HintFollower, ::testing::ValuesIn(LevelsWithSolutions()),
@@ -128,25 +130,21 @@ TEST_P(HintsAfterABrokenWay, LeadOnOrSayToRestart) {
   const std::string file = GetParam();
   const int level = std::stoi(file.substr(6, 2));
   if (!fs::exists(HintFileFor(HintLevelsDir(), level))) GTEST_SKIP() << "no hints for level " << level;
-  const std::string broken = ReadHintText(HintLevelsDir() / file);
-  // The broken way as it is, then its hints from where it left the level.
-  const HintRun onward = PlayHints(level, HintPrelude(level) + broken + "\nfollow-hints 60\nwait 14\n", data.path());
-  if (onward.Completed(level)) return;
-  bool saidRestart = false;
-  for (auto& e : onward.events)
-    if (e["type"] == "error" && e["message"].get<std::string>().find("Restart to get a hint") != std::string::npos)
-      saidRestart = true;
-  ASSERT_TRUE(saidRestart) << file << ": the hints neither finished the level nor said to restart\n"
-                           << onward.Trouble();
-  // It said so before pointing anywhere.
-  EXPECT_EQ(onward.Hints(), 0) << onward.Trouble();
-
-  test::TempDir again;
-  const HintRun restarted =
-      PlayHints(level, HintPrelude(level) + broken + "\npress \"/UI/HUD/Restart\"\nwait 3\nfollow-hints 60\nwait 14\n",
-                again.path());
-  EXPECT_TRUE(restarted.Completed(level)) << file << ": after a restart the hints did not finish the level\n"
-                                          << restarted.Trouble();
+  // The broken way as it is, then its hints from where it left the level; told to restart, the
+  // follower restarts once and follows them on.
+  const HintRun run = PlayHints(
+      level, HintPrelude(level) + ReadHintText(HintLevelsDir() / file) + "\nfollow-hints 60\nwait 14\n", data.path());
+  EXPECT_EQ(run.code, 0) << run.Trouble();
+  EXPECT_TRUE(run.Completed(level)) << file << ": the hints did not finish the level\n" << run.Trouble();
+  // "Restart" came, if at all, before any hint pointed at something.
+  bool pointed = false;
+  for (auto& e : run.events) {
+    if (e["type"] != "hint") continue;
+    if (e["kind"] == "restart")
+      EXPECT_FALSE(pointed) << file << ": a hint pointed somewhere that went nowhere\n" << run.Trouble();
+    else
+      pointed = true;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedBrokenWays, HintsAfterABrokenWay, ::testing::ValuesIn(BrokenWayScripts()),

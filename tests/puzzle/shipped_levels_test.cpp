@@ -107,8 +107,9 @@ TEST_P(ShippedSolution, CompletesItsLevelWithAPlayersMovesOnly) {
     if (verb == "prefs-set" && level == 1 && step.find(R"("Tap Final Tutorial" "DONE")") != std::string::npos) continue;
     // `press` is a finger on a button, as a tap is; the named drags and the swipe are a finger too.
     const bool playerMove = verb == "tap" || verb == "tap-object" || verb == "press" || verb == "drag" ||
-                            verb == "drag-piece" || verb == "slide-piece" || verb == "drag-object" || verb == "swipe" ||
-                            verb == "key" || verb == "wait" || verb == "frames" || verb == "expect";
+                            verb == "drag-piece" || verb == "slide-piece" || verb == "drag-object" ||
+                            verb == "turn-piece" || verb == "swipe" || verb == "key" || verb == "wait" ||
+                            verb == "frames" || verb == "expect";
     EXPECT_TRUE(playerMove) << file.filename() << ":" << number << ": \"" << verb << "\" is not a player's move";
   }
   EXPECT_EQ(lastStep, "expect") << "a solution ends by checking the completion";
@@ -208,26 +209,28 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedBrokenWay, ::testing::ValuesIn(BrokenWa
   return name;
 });
 
-// The levels whose characters ask for what a pickup of the level brings: a player who has spent
-// every item still gets by; the bunny's level, which brings none, sends him to the shop instead.
-TEST(ShippedItemLevels, AnEmptyStockStillPassesWhereTheLevelBringsTheItem) {
-  struct Case {
-    int level;
-    bool completes;
-  };
-  for (Case c : {Case{6, true}, Case{9, true}, Case{10, true}, Case{19, true}, Case{20, true}, Case{5, false}}) {
-    SCOPED_TRACE("level " + std::to_string(c.level));
-    std::ifstream in(LevelsDir() / ("level-" + Two(c.level) + ".solution"));
-    ASSERT_TRUE(in);
-    std::stringstream script;
-    script << "prefs-set \"First Run\" \"DONE\"\n" << in.rdbuf();
-    test::TempDir data;
-    const SimRun run = Play(c.level, script, data.path());
-    bool completed = false;
-    for (auto& e : run.events)
-      if (e["type"] == "analytics" && e["name"] == "LevelComplete") completed = true;
-    EXPECT_EQ(completed, c.completes) << run.Failures();
-  }
+// A player who has spent every item still finishes every level: what a character asks for lies
+// in the level as a pickup. The bunny's level, the first item level, brings none and sends him to
+// the shop instead. A level without a character needs no item and is not played again here.
+class ShippedEmptyStock : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedEmptyStock, TheLevelsOwnPickupsAreEnough) {
+  const int level = GetParam();
+  std::ifstream file(LevelsDir() / ("level-" + Two(level) + ".json"));
+  std::stringstream text;
+  text << file.rdbuf();
+  if (text.str().find("\"RequiredItemScript\"") == std::string::npos) GTEST_SKIP() << "no character asks for an item";
+  const bool completes = level != 5;
+  std::ifstream in(LevelsDir() / ("level-" + Two(level) + ".solution"));
+  ASSERT_TRUE(in);
+  std::stringstream script;
+  script << "prefs-set \"First Run\" \"DONE\"\n" << in.rdbuf();
+  test::TempDir data;
+  const SimRun run = Play(level, script, data.path());
+  bool completed = false;
+  for (auto& e : run.events)
+    if (e["type"] == "analytics" && e["name"] == "LevelComplete") completed = true;
+  EXPECT_EQ(completed, completes) << run.Failures();
 }
 
 // The night turntable's crate used to stand beside the tiles, where no one could open it.
@@ -264,25 +267,69 @@ std::string ThroughTheMenus(int level) {
          std::to_string(level) + "\n";
 }
 
-// The first two stories played in order on one fresh data folder, from the main menu, each level
-// entered the way a player enters it: after a completion the panel's "Next Level" button, the
-// story screen (which turns to story 2 once story 1 is done) and the level carousel. Story 2
-// opens as story 1 ends, and its count of playable levels climbs to 10 with its levels.
-TEST(ShippedStories, TheFirstTwentyLevelsPlayInOrderThroughTheLevelFlow) {
-  const std::vector<int> shipped = ShippedLevels();
-  ASSERT_GE(shipped.size(), 20u);
+// The levels "Level Game" builds, from 1 up to the first gap: the ones the carousel offers.
+std::vector<int> LevelsInPlayOrder() {
+  std::ifstream in(LevelsDir().parent_path() / "scenes" / "Level Game.json");
+  const std::vector<int> listed = nlohmann::json::parse(in)["levels"].get<std::vector<int>>();
+  std::vector<int> run;
+  while (std::find(listed.begin(), listed.end(), static_cast<int>(run.size()) + 1) != listed.end())
+    run.push_back(static_cast<int>(run.size()) + 1);
+  return run;
+}
+
+std::string ExpectPrefs(const std::string& key, const std::string& value) {
+  return "expect prefs \"" + key + "\" " + value + "\n";
+}
+std::string StoryKey(int story) { return "Story " + std::to_string(story) + " Levels Unlocked"; }
+
+// Every built level played in order on one fresh data folder, from the main menu, each entered the
+// way a player enters it: after a completion the panel's "Next Level" button, the story screen
+// (which turns to the next story once one is done) and the level carousel. Each story opens as the
+// one before it ends, its count of playable levels climbs with its levels, and the last story's
+// last level opens nothing. At the end the whole key table is checked.
+TEST(ShippedStories, EveryBuiltLevelPlaysInOrderThroughTheLevelFlow) {
+  const std::vector<int> levels = LevelsInPlayOrder();
+  ASSERT_GE(levels.size(), 20u);
+  std::ifstream sceneIn(LevelsDir().parent_path() / "scenes" / "Level Game.json");
+  const std::vector<int> listed = nlohmann::json::parse(sceneIn)["levels"].get<std::vector<int>>();
+  if (listed.size() >= 50) {
+    ASSERT_EQ(levels.size(), 50u) << "all five stories are listed, so all fifty are played";
+  }
+  const int last = levels.back();
+
   // The first level's guided tutorial is proven by its own scripts.
   std::string script = "prefs-set \"Tap Final Tutorial\" \"DONE\"\nwait 0.5\nexpect scene \"MainMenu\"\n";
   script += "press \"/UI/Play\"\nwait 0.5\n" + ThroughTheMenus(1);
-  for (int level = 1; level <= 20; ++level) {
+  for (int level : levels) {
+    const int story = (level - 1) / 10 + 1, inStory = (level - 1) % 10 + 1;
     script += "# ---- level " + std::to_string(level) + "\n" + ReadSolution(level) + "\n";
     script += "wait 4\nexpect active \"/UI/Complete Panel\" true\n";
-    if (level == 10) script += "expect prefs \"Story2\" \"Unlocked\"\nexpect prefs \"Story 2 Levels Unlocked\" 1\n";
-    if (level == 19) script += "expect prefs \"Story 2 Levels Unlocked\" 10\n";
-    if (level == 20) break;
+    script += ExpectPrefs(StoryKey(story), std::to_string(inStory + 1));
+    // Its first completion earned the story picture's next piece.
+    script += "expect SelectedPart.PartNumber " + std::to_string(inStory - 1) + "\n";
+    if (inStory == 10 && story < 5) {
+      script += ExpectPrefs("Story" + std::to_string(story + 1), "\"Unlocked\"");
+      script += ExpectPrefs(StoryKey(story + 1), "1");
+      script += ExpectPrefs("Current Selected Story", std::to_string(story));
+    }
+    if (level == 50) {
+      // The last story's end opens nothing more.
+      script += ExpectPrefs("Story6", "null") + ExpectPrefs(StoryKey(6), "null");
+      script += ExpectPrefs("Current Selected Story", "4") + ExpectPrefs("Levelsunlocked", "10");
+    }
+    if (level == last) break;
     script += "press \"/UI/Complete Panel/Card/Next\"\nwait 0.5\n" + ThroughTheMenus(level + 1);
   }
-  script += "expect prefs \"Story 1 Levels Unlocked\" 11\nexpect prefs \"Story 2 Levels Unlocked\" 11\n";
+  // The key table as the run leaves it.
+  for (int level : levels) script += ExpectPrefs("Level" + std::to_string(level), "\"Unlocked\"");
+  for (int story = 1; story <= 5; ++story) {
+    const int played = std::clamp(last - 10 * (story - 1), 0, 10);
+    const bool open = story == 1 || last >= 10 * (story - 1);
+    script += ExpectPrefs(StoryKey(story), open ? std::to_string(played + 1) : "null");
+    if (story > 1) script += ExpectPrefs("Story" + std::to_string(story), open ? "\"Unlocked\"" : "null");
+  }
+  script += ExpectPrefs("Level" + std::to_string(last + 1), "null");
+  script += ExpectPrefs("Coins", std::to_string(10 * static_cast<int>(levels.size())));
   std::istringstream in(script);
   test::TempDir data;
   sim::SimOptions o;
@@ -298,12 +345,12 @@ TEST(ShippedStories, TheFirstTwentyLevelsPlayInOrderThroughTheLevelFlow) {
     if (e["type"] == "error" || (e["type"] == "expect" && !e["ok"].get<bool>())) failures += e.dump() + "\n";
   }
   EXPECT_EQ(code, 0) << failures;
-  std::vector<int> inOrder;
-  for (int level = 1; level <= 20; ++level) inOrder.push_back(level);
-  EXPECT_EQ(completed, inOrder) << failures;
+  EXPECT_EQ(completed, levels) << failures;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),
+                         [](const auto& info) { return "Level" + Two(info.param); });
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedEmptyStock, ::testing::ValuesIn(ShippedLevels()),
                          [](const auto& info) { return "Level" + Two(info.param); });
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedSolution,
                          ::testing::Combine(::testing::ValuesIn(ShippedLevels()),
