@@ -42,7 +42,8 @@ std::string HintRecordTwo(int n) { return (n < 10 ? "0" : "") + std::to_string(n
 
 }  // namespace
 
-HintRecording RecordLevelHints(const fs::path& assetsDir, int level, const std::string& solution) {
+HintRecording RecordLevelHints(const fs::path& assetsDir, int level, const std::string& solution,
+                               const std::string& levelText) {
   HintRecording result;
   HintPath path;
   bool listed = false;
@@ -155,7 +156,7 @@ HintRecording RecordLevelHints(const fs::path& assetsDir, int level, const std::
     return result;
   }
   path.level = level;
-  path.solutionHash = HintSolutionHash(solution);
+  path.sourceHash = HintSourceHash(solution, levelText);
   result.path = std::move(path);
   return result;
 }
@@ -178,17 +179,20 @@ int RunLevelHints(const fs::path& assetsDir, bool check, const std::vector<int>&
     std::ifstream in(dir / (name + ".solution"));
     std::stringstream text;
     text << in.rdbuf();
-    const std::string hash = HintSolutionHash(text.str());
+    std::ifstream levelIn(dir / (name + ".json"));
+    std::stringstream levelText;
+    levelText << levelIn.rdbuf();
+    const std::string hash = HintSourceHash(text.str(), levelText.str());
     std::string why;
     const std::optional<HintPath> old = HintPath::Load(HintFileFor(dir, level), why);
-    if (old && old->solutionHash == hash) continue;
+    if (old && old->sourceHash == hash) continue;
     if (check) {
-      out << "levels/" << name << ".hints: " << (old ? "made from another solution" : "missing")
+      out << "levels/" << name << ".hints: " << (old ? "made from another solution or level file" : "missing")
           << "; run heartpath level hints\n";
       ++bad;
       continue;
     }
-    const HintRecording r = RecordLevelHints(assetsDir, level, text.str());
+    const HintRecording r = RecordLevelHints(assetsDir, level, text.str(), levelText.str());
     if (!r.path) {
       out << "levels/" << name << ".solution: " << r.error << "\n";
       ++bad;

@@ -16,12 +16,14 @@ struct HintRecording {
   std::string error;  // why there is no path: a move a hint cannot show, or a solution that failed
 };
 
-// Plays `solution` (the text of level-NN.solution) and records a milestone at every move.
-HintRecording RecordLevelHints(const std::filesystem::path& assetsDir, int level, const std::string& solution);
+// Plays `solution` (the text of level-NN.solution) and records a milestone at every move; the
+// level file's text goes into the file's hash.
+HintRecording RecordLevelHints(const std::filesystem::path& assetsDir, int level, const std::string& solution,
+                               const std::string& levelText);
 
 // Every level with a solution (or only `levels`): records those whose hints file is missing or
-// made from another solution text. With `check`, writes nothing and reports them. 0 when all is
-// well.
+// made from another text of the solution or of the level file. With `check`, writes nothing and reports them. 0 when
+// all is well.
 int RunLevelHints(const std::filesystem::path& assetsDir, bool check, const std::vector<int>& levels,
                   std::ostream& out);
 

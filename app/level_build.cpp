@@ -705,14 +705,17 @@ class Expander {
     } around[] = {{"Cloud Puff", -sx, -3.2, sz * 0.4, 1.6},       {"Cloud Puff", sx, -4.2, -sz * 0.3, 1.9},
                   {"Cloud Puff", -sx * 0.6, -7, -sz - 1, 1.5},    {"Cloud Puff", sx * 0.7, -1.5, sz + 2, 1.4},
                   {"Floating Rock", -sx - 1, -1.2, -sz * 0.6, 1}, {"Floating Rock", sx + 0.5, -0.6, sz * 0.7, 0.8}};
+    // Only the clouds lean: the island's earth stays under the slab it belongs to.
+    LbOJson clouds = {{"name", "Clouds"}, {"children", LbOJson::array()}};
     int n = 0;
     for (const auto& a : around)
-      sky["children"].push_back({{"prefab", a.prefab},
-                                 {"name", std::string(a.prefab) + " " + std::to_string(++n)},
-                                 {"position", Vec(a.x, a.y, a.z)},
-                                 {"scale", Vec(a.s, a.s, a.s)}});
+      clouds["children"].push_back({{"prefab", a.prefab},
+                                    {"name", std::string(a.prefab) + " " + std::to_string(++n)},
+                                    {"position", Vec(a.x, a.y, a.z)},
+                                    {"scale", Vec(a.s, a.s, a.s)}});
     const double tilt = Get<double>(src_, "tilt", 0);
-    if (tilt > 0) sky["components"] = LbOJson::array({{{"type", "Gyroscope"}, {"limitx", tilt}, {"limity", tilt}}});
+    if (tilt > 0) clouds["components"] = LbOJson::array({{{"type", "Gyroscope"}, {"limitx", tilt}, {"limity", tilt}}});
+    sky["children"].push_back(clouds);
     return sky;
   }
 

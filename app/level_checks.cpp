@@ -12,6 +12,8 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
+#include "platform/render/components.h"
+#include "platform/render/pictures.h"
 
 namespace hp {
 namespace {
@@ -183,6 +185,32 @@ std::vector<LoadIssue> CheckLevelLayout(const GameObject& root, const std::strin
         report(g, "the pickup at " + Point(at) + " lies under the travel of " + p.object->Path());
     }
   }
+  return issues;
+}
+
+std::vector<LoadIssue> CheckPictureNames(const GameObject& root, const std::string& file,
+                                         const MaterialLibrary& materials) {
+  std::vector<LoadIssue> issues;
+  std::function<void(const GameObject&)> walk = [&](const GameObject& g) {
+    auto check = [&](const std::string& picture, const std::string& field) {
+      if (!picture.empty() && !Pictures::Has(picture))
+        issues.push_back({file, g.Path(), field, "no picture is called \"" + picture + "\""});
+    };
+    auto checkMaterials = [&](const std::vector<Material>& list, const std::string& component) {
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string at = component + ".materials[" + std::to_string(i) + "]";
+        check(list[i].mainTexture, at + ".mainTexture");
+        if (list[i].mainTexture.empty())
+          check(materials.Look(list[i].name).texture, at + " (the look of \"" + list[i].name + "\")");
+      }
+    };
+    for (const auto& c : g.components()) {
+      if (auto* r = dynamic_cast<const MeshRenderer*>(c.get())) checkMaterials(r->materials, c->type().name);
+      if (auto* p = dynamic_cast<const ParticleRenderer*>(c.get())) checkMaterials(p->materials, c->type().name);
+    }
+    for (const GameObject* child : g.children()) walk(*child);
+  };
+  walk(root);
   return issues;
 }
 

@@ -563,11 +563,15 @@ class Runner {
       return t;
     };
     bool restarted = false;
+    // The level's completion ends it too, whatever the hints make of the ending's scene.
+    const std::size_t firstEvent = events_.size();
     for (long long n = 0; n < most && status_ != 2; ++n) {
       HintController* h = HintController::instance.get();
       if (!h) return StepError(s, "the scene has no HintController");
       if (!h->hintsLoaded) return StepError(s, "the level has no hints file (run heartpath level hints)");
       if (PlayerController* hero = PlayerController::instance.get(); hero && hero->levelFinished) return;
+      for (std::size_t e = firstEvent; e < events_.size(); ++e)
+        if (events_[e].value("type", "") == "analytics" && events_[e].value("name", "") == "LevelComplete") return;
       if (h->Choose().kind == HintChoice::Kind::Done) return;
       RunStep(sub(StepKind::Press, "/UI/HUD/Hint"));
       if (status_ == 2) return;

@@ -5,12 +5,27 @@
 
 #include "app/level_checks.h"
 #include "game/flow/level_catalog.h"
+#include "game/menus/character_select.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 
 namespace hp {
 namespace fs = std::filesystem;
+
+namespace {
+
+// The character screens' data: a turntable the game could not show or sell from.
+void CheckCharacterScreens(const GameObject& g, const std::string& file, std::vector<LoadIssue>& issues) {
+  if (const CharacterSelect* select = g.GetComponent<CharacterSelect>())
+    for (const std::string& problem : select->Problems()) {
+      const std::size_t colon = problem.find(": ");
+      issues.push_back({file, g.Path(), "CharacterSelect." + problem.substr(0, colon), problem.substr(colon + 2)});
+    }
+  for (const GameObject* child : g.children()) CheckCharacterScreens(*child, file, issues);
+}
+
+}  // namespace
 
 int RunValidate(const fs::path& assetsDir, std::ostream& out) {
   Log::SetEcho(false);
@@ -33,18 +48,29 @@ int RunValidate(const fs::path& assetsDir, std::ostream& out) {
     // Each level's layout, as the file places it: volumes the hero reaches, pieces that stay over
     // the diorama, pickups clear of the pieces.
     if (!build.scene) continue;
+    for (GameObject* root : build.scene->Roots()) CheckCharacterScreens(*root, "scenes/" + name + ".json", issues);
+    const MaterialLibrary& looks = MaterialLibrary::ForAssets(engine.assetsDir());
     for (GameObject* root : build.scene->Roots()) {
-      if (!root->name.starts_with("Level ") || root->name.size() < 7) continue;
-      const std::string number = root->name.substr(6);
-      if (number.find_first_not_of("0123456789") != std::string::npos) continue;
-      const std::string file = "levels/level-" + std::string(number.size() < 2 ? "0" : "") + number + ".json";
-      for (LoadIssue& i : CheckLevelLayout(*root, file)) issues.push_back(std::move(i));
+      std::string file = SceneLoader::SceneFile(name);
+      const bool level = root->name.starts_with("Level ") && root->name.size() >= 7 &&
+                         root->name.substr(6).find_first_not_of("0123456789") == std::string::npos;
+      if (level) {
+        const std::string number = root->name.substr(6);
+        file = "levels/level-" + std::string(number.size() < 2 ? "0" : "") + number + ".json";
+        for (LoadIssue& i : CheckLevelLayout(*root, file)) issues.push_back(std::move(i));
+      }
+      for (LoadIssue& i : CheckPictureNames(*root, file, looks)) issues.push_back(std::move(i));
     }
   }
   std::error_code ec;
   for (auto& e : fs::directory_iterator(engine.assetsDir() / "prefabs", ec)) {
     if (e.path().extension() != ".json") continue;
     SceneBuild build = loader.BuildPrefab(engine.world(), e.path().stem().string());
+    if (build.scene)
+      for (GameObject* root : build.scene->Roots())
+        for (LoadIssue& i : CheckPictureNames(*root, SceneLoader::PrefabFile(e.path().stem().string()),
+                                              MaterialLibrary::ForAssets(engine.assetsDir())))
+          build.issues.push_back(std::move(i));
     for (auto& i : build.issues)
       if (std::find_if(issues.begin(), issues.end(), [&](auto& x) { return x.ToString() == i.ToString(); }) ==
           issues.end())

@@ -73,10 +73,18 @@ BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 void BM_LevelFrame_Level20(benchmark::State& state) { LevelFrame(state, 20, "Tile B", "Tile A"); }
 BENCHMARK(BM_LevelFrame_Level20)->Unit(benchmark::kMicrosecond);
 
-// The sky garden's last level, the longest way of the game (7 × 5 cells: fourteen tiles, four
-// pieces with the ferry's keel and docks, the landing's switch and arrival, the bunny's bridge and
-// volume, the ending's camera volume): the hero walks between the first two tiles of its way,
-// clear of the sun stone.
+// The snowy peaks' last level, the busiest of story 3 (two pillars, a ferry with its keel and
+// docks, a frost pillar with its switch and arrival, two characters with their bridges and
+// volumes, two pickups): the hero walks between the first two tiles, into the bunny's volume and
+// out of it again, so that his think bubble and the inventory's shake run as they do in play.
+void BM_LevelFrame_Level30(benchmark::State& state) { LevelFrame(state, 30, "Tile A", "Tile B"); }
+BENCHMARK(BM_LevelFrame_Level30)->Unit(benchmark::kMicrosecond);
+
+// The sky garden's last level, the largest of all fifty (the most solid boxes and renderers, as
+// BM_NavBake_ShippedLevel and BM_RenderLevel find; 7 × 5 cells: fourteen tiles, four pieces with
+// the ferry's keel and docks, the landing's switch and arrival, the bunny's bridge and volume, the
+// ending's camera volume): the hero walks between the first two tiles of its way, clear of the
+// sun stone.
 void BM_LevelFrame_Level50(benchmark::State& state) { LevelFrame(state, 50, "Tile B", "Tile A"); }
 BENCHMARK(BM_LevelFrame_Level50)->Unit(benchmark::kMicrosecond);
 

@@ -27,6 +27,10 @@ inline constexpr const char* kHorizontalDragTutorial = "Horizontal Drag Tutorial
 // An int, 1 once the first item level's two-part hint has been shown.
 inline constexpr const char* kTutorialShown = "Tutorial Shown";
 
+// The hero's look chosen on the character screen: its index on the turntable (0 when absent, the
+// first look). A priced look is owned once "Character <name>" is "Unlocked".
+inline constexpr const char* kSelectedCharacter = "Selected Character";
+
 inline constexpr const char* kUnlocked = "Unlocked";
 inline constexpr const char* kDone = "DONE";
 
@@ -34,6 +38,8 @@ inline constexpr const char* kDone = "DONE";
 inline std::string LevelKey(int level) { return "Level" + std::to_string(level); }
 // "Story 3 Levels Unlocked": number of playable levels of a story.
 inline std::string StoryLevelsUnlockedKey(int story) { return "Story " + std::to_string(story) + " Levels Unlocked"; }
+// "Character Blaze": "Unlocked" once that look has been bought.
+inline std::string CharacterKey(const std::string& name) { return "Character " + name; }
 // "Story3": the story is open.
 inline std::string StoryKey(int story) { return "Story" + std::to_string(story); }
 

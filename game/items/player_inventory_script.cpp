@@ -16,6 +16,7 @@
 #include "platform/physics/physics.h"
 #include "platform/prefs/pref_counters.h"
 #include "platform/scene/world.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 
 namespace hp {
@@ -111,10 +112,31 @@ void PlayerInventoryScript::DeductItem(const std::string& itemToDeduct) {
   if (count > 0) Prefs().SetInt(key, count - 1);
 }
 
-void PlayerInventoryScript::GiveItem(const std::string& itemName, GameObject* /*go*/) {
+// The refusal says which item was wrong: the hand goes over that item's button. A button that is
+// not beside the hand (or a rectangle stretched between anchors) leaves the hand where it is.
+void PlayerInventoryScript::PlaceRefusalHand(const std::string& itemName, GameObject* button) {
+  GameObject& hand = handNo->gameObject();
+  GameObject* row = hand.parent();
+  if (!row) return;
+  if (!button) button = row->Find(itemName);
+  if (!button || button->parent() != row) return;
+  auto* to = hand.GetComponent<RectTransform>();
+  auto* from = button->GetComponent<RectTransform>();
+  if (!to || !from || from->anchorMin != from->anchorMax) return;
+  to->anchorMin = to->anchorMax = from->anchorMin;
+  to->pivot = {0.5f, 0.5f};
+  const glm::vec2 centre =
+      glm::vec2(button->transform().localPosition) + (glm::vec2(0.5f) - from->pivot) * from->sizeDelta;
+  hand.transform().localPosition = glm::vec3(centre, hand.transform().localPosition.z);
+}
+
+void PlayerInventoryScript::GiveItem(const std::string& itemName, GameObject* go) {
   RequiredItemScript* character = currentTrigger.get();
   if (!character || character->requiredItemName != itemName) {
-    if (handNo) handNo->SetTrigger("Hand No Animation");
+    if (handNo) {
+      PlaceRefusalHand(itemName, go);
+      handNo->SetTrigger("Hand No Animation");
+    }
     if (GameplaySoundsManager* sounds = GameplaySoundsManager::instance.get()) sounds->PlaSound(sounds->noClip.get());
     return;
   }

@@ -52,7 +52,8 @@ class PlayerInventoryScript : public Behaviour {
   // One bought pack of a kind (the coins are already paid).
   void PurchaseItem(const std::string& itemName);
   void DeductItem(const std::string& itemToDeduct);
-  // The hand-over to the character in front of the hero; `go` (the button pressed) is not used.
+  // The hand-over to the character in front of the hero. Refused, the hand shows over `go` (the
+  // button pressed), or over the button named after the item when no button is given.
   void GiveItem(const std::string& itemName, GameObject* go = nullptr);
   void SpawnEffect();
   Routine DeactivateGO();
@@ -93,6 +94,7 @@ class PlayerInventoryScript : public Behaviour {
  private:
   void GiveItemByName(const std::string& itemName) { GiveItem(itemName, nullptr); }
   Text* LabelOf(const std::string& kind) const;
+  void PlaceRefusalHand(const std::string& itemName, GameObject* button);
 };
 
 class ButtonScript : public Behaviour {

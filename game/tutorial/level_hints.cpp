@@ -229,7 +229,7 @@ HintChoice HintPath::Next(const HintState& now, const Reachable& reachable) cons
 json HintPath::ToJson() const {
   json j;
   j["level"] = level;
-  j["solutionHash"] = solutionHash;
+  j["sourceHash"] = sourceHash;
   j["movers"] = movers;
   j["askers"] = askers;
   j["pickups"] = pickups;
@@ -259,7 +259,7 @@ std::optional<HintPath> HintPath::FromJson(const json& j, std::string& error) {
     HintPath path;
     if (!j.is_object()) return error = "not an object", std::nullopt;
     path.level = j.at("level").get<int>();
-    path.solutionHash = j.value("solutionHash", "");
+    path.sourceHash = j.value("sourceHash", "");
     path.movers = j.at("movers").get<std::vector<std::string>>();
     path.askers = j.at("askers").get<std::vector<std::string>>();
     path.pickups = j.at("pickups").get<std::vector<std::string>>();
@@ -319,10 +319,14 @@ std::filesystem::path HintFileFor(const std::filesystem::path& levelsDir, int le
   return levelsDir / name;
 }
 
-std::string HintSolutionHash(const std::string& text) {
+std::string HintSourceHash(const std::string& solution, const std::string& level) {
   std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : text) {
-    h ^= c;
+  for (const std::string* text : {&solution, &level}) {
+    for (unsigned char c : *text) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+    h ^= 0xff;  // so that text moved from one to the other still changes the hash
     h *= 1099511628211ull;
   }
   char out[17];

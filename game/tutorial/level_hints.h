@@ -56,7 +56,7 @@ struct HintChoice {
 class HintPath {
  public:
   int level = 0;
-  std::string solutionHash;          // of the solution's text, so that a stale file is noticed
+  std::string sourceHash;            // of the solution's and the level file's text, so that a stale file is noticed
   std::vector<std::string> movers;   // paths of the pieces, pillars and turning parts
   std::vector<std::string> askers;   // paths of the RequiredItemScripts
   std::vector<std::string> pickups;  // paths of the "Item Pickup" objects
@@ -90,7 +90,8 @@ inline constexpr float kHintTurnTolerance = 0.01f;   // 1 - |dot| of two rotatio
 
 // "level-07.hints" beside the level's files.
 std::filesystem::path HintFileFor(const std::filesystem::path& levelsDir, int level);
-// A short stable hash of a solution's text (FNV-1a, hex).
-std::string HintSolutionHash(const std::string& text);
+// A short stable hash (FNV-1a, hex) of what the milestones are made from: the solution's text and
+// the level file's (a piece moved in the level changes where the solution leaves it).
+std::string HintSourceHash(const std::string& solution, const std::string& level);
 
 }  // namespace hp

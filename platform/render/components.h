@@ -18,6 +18,7 @@ struct Material {
   glm::vec4 color{1.f};
   std::string mainTexture;
   glm::vec2 mainTextureOffset{0.f};
+  glm::vec2 mainTextureScale{1.f};
   std::map<std::string, float> floats;
   std::map<std::string, glm::vec4> colors;
 
@@ -37,18 +38,24 @@ struct Material {
     c.Field("color", &Material::color);
     c.Field("mainTexture", &Material::mainTexture);
     c.Field("mainTextureOffset", &Material::mainTextureOffset);
+    c.Field("mainTextureScale", &Material::mainTextureScale);
     c.Field("floats", &Material::floats);
     c.Field("colors", &Material::colors);
   }
 };
 
+// Material i draws the mesh's slot i (most meshes have one; "pond" and "crystal" have several).
+// A mesh slot without a material of its own takes the last one.
 class MeshRenderer : public Behaviour {
  public:
   std::string mesh = "box";
   std::vector<Material> materials{Material{}};
+  // Marks and trims laid on a piece leave the sun's shadow to the piece they sit on.
+  bool castShadows = true;
   static void Describe(ClassInfo<MeshRenderer>& c) {
     c.Field("mesh", &MeshRenderer::mesh);
     c.Field("materials", &MeshRenderer::materials);
+    c.Field("castShadows", &MeshRenderer::castShadows);
   }
 };
 

@@ -108,6 +108,7 @@ ResolvedMaterial MaterialLibrary::Resolve(const Material& material) const {
   r.shininess = look.shininess;
   r.texture = material.mainTexture.empty() ? look.texture : material.mainTexture;
   r.textureOffset = material.mainTextureOffset;
+  r.textureScale = material.mainTextureScale;
   return r;
 }
 

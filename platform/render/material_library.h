@@ -28,6 +28,7 @@ struct ResolvedMaterial {
   float shininess = 0.f;
   std::string texture;
   glm::vec2 textureOffset{0.f};
+  glm::vec2 textureScale{1.f};  // how many times the picture repeats across the mesh's texture space
   bool transparent() const { return color.a < 0.999f; }
 };
 

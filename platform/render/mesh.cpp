@@ -67,6 +67,73 @@ void AddMeshLathe(MeshData& m, const std::vector<glm::vec4>& profile, int slices
   AddMeshGrid(m, first, slices, static_cast<int>(profile.size()) - 1);
 }
 
+// An axis-aligned box at `centre`, faces outward, texture mapped per face.
+void AppendMeshBox(MeshData& m, glm::vec3 centre, glm::vec3 size) {
+  MeshData box = MakeBox(size);
+  const auto first = static_cast<std::uint32_t>(m.vertices.size());
+  for (MeshVertex v : box.vertices) {
+    v.position += centre;
+    m.vertices.push_back(v);
+  }
+  for (std::uint32_t i : box.indices) m.indices.push_back(first + i);
+}
+
+// A flat triangle facing away from the origin (the shapes built of these are star-shaped round
+// their centre), texture mapped from above.
+void AppendMeshFacet(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+  glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
+  if (glm::dot(n, a + b + c) < 0.f) n = -n;
+  const auto first = static_cast<std::uint32_t>(m.vertices.size());
+  for (glm::vec3 p : {a, b, c})
+    m.vertices.push_back({p, n, {std::clamp(p.x + 0.5f, 0.f, 1.f), std::clamp(p.z + 0.5f, 0.f, 1.f)}});
+  m.indices.insert(m.indices.end(), {first, first + 1, first + 2});
+}
+
+// A convex outline (counter-clockwise or not) in the plane of axes `u` and `v`, extruded along
+// the third axis from `lo` to `hi`: caps and flat sides.
+void AppendMeshPrism(MeshData& m, const std::vector<glm::vec2>& outline, int u, int v, float lo, float hi) {
+  const int w = 3 - u - v;
+  auto at = [&](glm::vec2 q, float depth) {
+    glm::vec3 p(0.f);
+    p[u] = q.x;
+    p[v] = q.y;
+    p[w] = depth;
+    return p;
+  };
+  glm::vec2 mid(0.f);
+  for (glm::vec2 q : outline) mid += q;
+  mid /= static_cast<float>(outline.size());
+  auto uvOf = [](glm::vec2 q) { return glm::clamp(q + glm::vec2(0.5f), glm::vec2(0.f), glm::vec2(1.f)); };
+  for (float side : {-1.f, 1.f}) {
+    glm::vec3 n(0.f);
+    n[w] = side;
+    const float depth = side < 0.f ? lo : hi;
+    const auto centre = static_cast<std::uint32_t>(m.vertices.size());
+    m.vertices.push_back({at(mid, depth), n, uvOf(mid)});
+    for (glm::vec2 q : outline) m.vertices.push_back({at(q, depth), n, uvOf(q)});
+    const auto count = static_cast<std::uint32_t>(outline.size());
+    for (std::uint32_t i = 0; i < count; ++i)
+      m.indices.insert(m.indices.end(), {centre, centre + 1 + i, centre + 1 + (i + 1) % count});
+  }
+  for (std::size_t i = 0; i < outline.size(); ++i) {
+    const glm::vec2 a = outline[i], b = outline[(i + 1) % outline.size()];
+    glm::vec2 edgeNormal = glm::normalize(glm::vec2(b.y - a.y, a.x - b.x));
+    if (glm::dot(edgeNormal, (a + b) * 0.5f - mid) < 0.f) edgeNormal = -edgeNormal;
+    glm::vec3 n(0.f);
+    n[u] = edgeNormal.x;
+    n[v] = edgeNormal.y;
+    const auto first = static_cast<std::uint32_t>(m.vertices.size());
+    m.vertices.push_back({at(a, lo), n, {0.f, 0.f}});
+    m.vertices.push_back({at(b, lo), n, {1.f, 0.f}});
+    m.vertices.push_back({at(a, hi), n, {0.f, 1.f}});
+    m.vertices.push_back({at(b, hi), n, {1.f, 1.f}});
+    AddMeshGrid(m, first, 1, 1);
+  }
+}
+
+// Starts the next material slot's triangles.
+void BeginMeshSlot(MeshData& m) { m.parts.push_back(static_cast<std::uint32_t>(m.indices.size())); }
+
 }  // namespace
 
 glm::vec3 MeshData::boundsMin() const {
@@ -75,6 +142,16 @@ glm::vec3 MeshData::boundsMin() const {
   lo = vertices.front().position;
   for (const MeshVertex& v : vertices) lo = glm::min(lo, v.position);
   return lo;
+}
+
+std::pair<std::uint32_t, std::uint32_t> MeshData::SlotRange(int slot) const {
+  const auto total = static_cast<std::uint32_t>(indices.size());
+  if (parts.empty()) return {0u, slot == 0 ? total : 0u};
+  if (slot < 0 || slot >= static_cast<int>(parts.size())) return {total, 0u};
+  const std::uint32_t first = parts[static_cast<std::size_t>(slot)];
+  const std::uint32_t end =
+      slot + 1 < static_cast<int>(parts.size()) ? parts[static_cast<std::size_t>(slot) + 1] : total;
+  return {first, end - first};
 }
 
 glm::vec3 MeshData::boundsMax() const {
@@ -227,9 +304,164 @@ MeshData MakeQuad(glm::vec2 size) {
   return m;
 }
 
+namespace {
+
+MeshData MakePillarColumn() {
+  // A square column: a plinth and a capital as wide as the piece (its top is the collider's
+  // top, where the hero stands), a shaft between them with ribs and grooves running up and down
+  // its faces, the way the column travels.
+  MeshData m;
+  AppendMeshBox(m, {0.f, -0.45f, 0.f}, {1.f, 0.1f, 1.f});
+  AppendMeshBox(m, {0.f, 0.45f, 0.f}, {1.f, 0.1f, 1.f});
+  AppendMeshBox(m, {0.f, -0.38f, 0.f}, {0.92f, 0.04f, 0.92f});
+  AppendMeshBox(m, {0.f, 0.38f, 0.f}, {0.92f, 0.04f, 0.92f});
+  AppendMeshBox(m, glm::vec3(0.f), {0.8f, 0.8f, 0.8f});
+  for (int face = 0; face < 4; ++face) {
+    const bool alongX = face < 2;
+    const float out = (face % 2 == 0 ? 1.f : -1.f) * 0.42f;
+    for (float u : {-0.27f, -0.09f, 0.09f, 0.27f}) {
+      const glm::vec3 centre = alongX ? glm::vec3(u, 0.f, out) : glm::vec3(out, 0.f, u);
+      const glm::vec3 size = alongX ? glm::vec3(0.1f, 0.72f, 0.04f) : glm::vec3(0.04f, 0.72f, 0.1f);
+      AppendMeshBox(m, centre, size);
+    }
+  }
+  FaceMeshOutwards(m);
+  return m;
+}
+
+MeshData MakeArrow(bool bothWays) {
+  // Flat in x/y, pointing up y (and down too when both ways), as thick as the unit box in z.
+  MeshData m;
+  if (bothWays) {
+    AppendMeshPrism(m, {{-0.15f, -0.22f}, {0.15f, -0.22f}, {0.15f, 0.22f}, {-0.15f, 0.22f}}, 0, 1, -0.5f, 0.5f);
+    AppendMeshPrism(m, {{-0.5f, 0.2f}, {0.5f, 0.2f}, {0.f, 0.5f}}, 0, 1, -0.5f, 0.5f);
+    AppendMeshPrism(m, {{-0.5f, -0.2f}, {0.f, -0.5f}, {0.5f, -0.2f}}, 0, 1, -0.5f, 0.5f);
+  } else {
+    AppendMeshPrism(m, {{-0.15f, -0.5f}, {0.15f, -0.5f}, {0.15f, 0.12f}, {-0.15f, 0.12f}}, 0, 1, -0.5f, 0.5f);
+    AppendMeshPrism(m, {{-0.5f, 0.1f}, {0.5f, 0.1f}, {0.f, 0.5f}}, 0, 1, -0.5f, 0.5f);
+  }
+  FaceMeshOutwards(m);
+  return m;
+}
+
+// The marks a switch shares with the piece it drives, lying flat (x/z), as tall as the unit box.
+MeshData MakeMark(std::string_view shape) {
+  MeshData m;
+  if (shape == "ring") {
+    AddMeshLathe(m,
+                 {{0.5f, -0.5f, 1.f, 0.f},
+                  {0.5f, 0.5f, 1.f, 0.f},
+                  {0.5f, 0.5f, 0.f, 1.f},
+                  {0.3f, 0.5f, 0.f, 1.f},
+                  {0.3f, 0.5f, -1.f, 0.f},
+                  {0.3f, -0.5f, -1.f, 0.f},
+                  {0.3f, -0.5f, 0.f, -1.f},
+                  {0.5f, -0.5f, 0.f, -1.f}},
+                 24);
+  } else if (shape == "triangle") {
+    AppendMeshPrism(m, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.f, 0.5f}}, 0, 2, -0.5f, 0.5f);
+  } else if (shape == "diamond") {
+    AppendMeshPrism(m, {{0.f, 0.5f}, {0.5f, 0.f}, {0.f, -0.5f}, {-0.5f, 0.f}}, 0, 2, -0.5f, 0.5f);
+  } else if (shape == "cross") {
+    AppendMeshPrism(m, {{-0.5f, -0.16f}, {0.5f, -0.16f}, {0.5f, 0.16f}, {-0.5f, 0.16f}}, 0, 2, -0.5f, 0.5f);
+    AppendMeshPrism(m, {{-0.16f, -0.5f}, {0.16f, -0.5f}, {0.16f, 0.5f}, {-0.16f, 0.5f}}, 0, 2, -0.5f, 0.5f);
+  }
+  FaceMeshOutwards(m);
+  return m;
+}
+
+MeshData MakeRock() {
+  // A faceted boulder on a flattish bed: a coarse sphere whose points stand out by a fixed
+  // pattern, stretched back to fill the unit box. Nothing about it is square, so a rock never
+  // passes for a piece.
+  constexpr int kSlices = 9, kStacks = 5;
+  auto bump = [](int s, int i) {
+    std::uint32_t h = static_cast<std::uint32_t>(s * 73856093) ^ static_cast<std::uint32_t>(i * 19349663);
+    h = (h ^ (h >> 13)) * 0x5bd1e995u;
+    return static_cast<float>((h ^ (h >> 15)) & 1023u) / 1023.f;
+  };
+  MeshData m;
+  std::vector<std::vector<glm::vec3>> rings;
+  for (int s = 0; s <= kStacks; ++s) {
+    const float a = kMeshPi * static_cast<float>(s) / kStacks - 0.5f * kMeshPi;
+    std::vector<glm::vec3> ring;
+    for (int i = 0; i < kSlices; ++i) {
+      const float t = 2.f * kMeshPi * (static_cast<float>(i) + 0.5f * static_cast<float>(s % 2)) / kSlices;
+      const bool pole = s == 0 || s == kStacks;
+      const float r = 0.5f * (0.86f + 0.22f * (pole ? 0.5f : bump(s, i)));
+      glm::vec3 p{std::cos(a) * std::cos(t) * r, std::sin(a) * r, std::cos(a) * std::sin(t) * r};
+      p.y = std::max(p.y, -0.3f);  // the bed it sits on
+      ring.push_back(pole ? glm::vec3(0.f, p.y, 0.f) : p);
+    }
+    rings.push_back(ring);
+  }
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (auto& ring : rings)
+    for (glm::vec3 p : ring) {
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+  for (auto& ring : rings)
+    for (glm::vec3& p : ring) p = (p - (lo + hi) * 0.5f) / (hi - lo);
+  for (int s = 0; s < kStacks; ++s)
+    for (int i = 0; i < kSlices; ++i) {
+      const int j = (i + 1) % kSlices;
+      const glm::vec3 a = rings[s][i], b = rings[s][j], c = rings[s + 1][i], d = rings[s + 1][j];
+      if (s > 0) AppendMeshFacet(m, a, b, d);
+      if (s + 1 < kStacks) AppendMeshFacet(m, a, d, c);
+    }
+  FaceMeshOutwards(m);
+  return m;
+}
+
+MeshData MakePond() {
+  // Three bands of water, each its own material slot: 0 the middle band, 1 the bank at the
+  // edge (with the sides and bottom), 2 the centre.
+  MeshData m;
+  constexpr int kSlices = 32;
+  BeginMeshSlot(m);
+  AddMeshLathe(m, {{0.4f, 0.5f, 0.f, 1.f}, {0.22f, 0.5f, 0.f, 1.f}}, kSlices);
+  BeginMeshSlot(m);
+  AddMeshLathe(m, {{0.5f, -0.5f, 1.f, 0.f}, {0.5f, 0.5f, 1.f, 0.f}, {0.5f, 0.5f, 0.f, 1.f}, {0.4f, 0.5f, 0.f, 1.f}},
+               kSlices);
+  AddMeshDisc(m, 0.5f, -0.5f, -1.f, kSlices);
+  BeginMeshSlot(m);
+  AddMeshDisc(m, 0.22f, 0.5f, 1.f, kSlices);
+  FaceMeshOutwards(m);
+  return m;
+}
+
+MeshData MakeCrystal() {
+  // A six-sided crystal with pointed ends, slot by slot: 0 the lower point, 1 to 3 the side
+  // facets in turn round it, 4 the glowing upper point.
+  MeshData m;
+  auto corner = [](int k, float y) {
+    const float a = kMeshPi / 3.f * static_cast<float>(k);
+    // The hexagon's flats are stretched out to the unit box.
+    return glm::vec3(0.5f * std::cos(a), y, 0.5f * std::sin(a) / 0.8660254f);
+  };
+  const glm::vec3 bottom{0.f, -0.5f, 0.f}, top{0.f, 0.5f, 0.f};
+  BeginMeshSlot(m);
+  for (int k = 0; k < 6; ++k) AppendMeshFacet(m, bottom, corner(k, -0.2f), corner(k + 1, -0.2f));
+  for (int slot = 0; slot < 3; ++slot) {
+    BeginMeshSlot(m);
+    for (int k = slot; k < 6; k += 3) {
+      AppendMeshFacet(m, corner(k, -0.2f), corner(k + 1, -0.2f), corner(k + 1, 0.22f));
+      AppendMeshFacet(m, corner(k, -0.2f), corner(k + 1, 0.22f), corner(k, 0.22f));
+    }
+  }
+  BeginMeshSlot(m);
+  for (int k = 0; k < 6; ++k) AppendMeshFacet(m, top, corner(k, 0.22f), corner(k + 1, 0.22f));
+  FaceMeshOutwards(m);
+  return m;
+}
+
+}  // namespace
+
 const std::vector<std::string>& BuiltinMeshNames() {
-  static const std::vector<std::string> names{"box",     "rounded box", "cylinder", "sphere",
-                                              "capsule", "cone",        "plane",    "quad"};
+  static const std::vector<std::string> names{
+      "box",   "rounded box",  "cylinder", "sphere",   "capsule", "cone",  "plane", "quad", "pillar",
+      "arrow", "double arrow", "ring",     "triangle", "diamond", "cross", "rock",  "pond", "crystal"};
   return names;
 }
 
@@ -286,6 +518,18 @@ const MeshData& BuiltinMesh(std::string_view name, int detail) {
     m = MakePlane();
   else if (name == "quad")
     m = MakeQuad();
+  else if (name == "pillar")
+    m = MakePillarColumn();
+  else if (name == "arrow" || name == "double arrow")
+    m = MakeArrow(name == "double arrow");
+  else if (name == "ring" || name == "triangle" || name == "diamond" || name == "cross")
+    m = MakeMark(name);
+  else if (name == "rock")
+    m = MakeRock();
+  else if (name == "pond")
+    m = MakePond();
+  else if (name == "crystal")
+    m = MakeCrystal();
   return cache.emplace(std::move(key), std::move(m)).first->second;
 }
 

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hp {
@@ -19,6 +20,13 @@ struct MeshVertex {
 struct MeshData {
   std::vector<MeshVertex> vertices;
   std::vector<std::uint32_t> indices;  // triangles, counter-clockwise seen from outside
+  // Where each material slot's triangles begin in `indices`, in slot order; empty for a mesh of
+  // one slot. Slot i runs to the start of slot i + 1 (the last to the end).
+  std::vector<std::uint32_t> parts;
+
+  int slotCount() const { return parts.empty() ? 1 : static_cast<int>(parts.size()); }
+  // The first index and the number of indices of slot `slot`.
+  std::pair<std::uint32_t, std::uint32_t> SlotRange(int slot) const;
 
   glm::vec3 boundsMin() const;
   glm::vec3 boundsMax() const;
@@ -28,7 +36,13 @@ struct MeshData {
 //   "box", "rounded box" (edges rounded by 0.12), "cylinder" (1 across, 1 tall, along y),
 //   "sphere" (1 across), "capsule" (0.5 across, 1 tall, along y), "cone" (base 1 across at
 //   y = -0.5, tip at y = 0.5), "plane" (1 x 1 in x/z, facing +y), "quad" (1 x 1 in x/y,
-//   facing -z, towards a camera that looks along +z).
+//   facing -z, towards a camera that looks along +z),
+//   "pillar" (a square column: plinth, capital, a shaft grooved up and down),
+//   "arrow" / "double arrow" (flat in x/y, pointing up y / both ways; as thick as the box in z),
+//   "ring", "triangle", "diamond", "cross" (flat marks lying in x/z, as tall as the box),
+//   "rock" (a faceted boulder), and two of several material slots: "pond" (0 the middle band,
+//   1 the bank, 2 the centre) and "crystal" (0 the lower point, 1-3 the side facets, 4 the
+//   upper point).
 const std::vector<std::string>& BuiltinMeshNames();
 bool IsBuiltinMesh(std::string_view name);
 

@@ -30,9 +30,11 @@ void GrowBoundsByMesh(RenderItem& item) {
 }
 
 void PushRenderItem(std::vector<RenderItem>& out, const GameObject& g, const std::string& mesh, const glm::mat4& model,
-                    const ResolvedMaterial& material) {
+                    const ResolvedMaterial& material, int slot = 0, bool castsShadow = true) {
   RenderItem item;
   item.mesh = IsBuiltinMesh(mesh) ? mesh : "box";
+  item.slot = slot;
+  item.castsShadow = castsShadow;
   item.model = model;
   item.material = material;
   item.object = &g;
@@ -169,8 +171,14 @@ RenderFrame CollectRenderFrame(const World& world, const MaterialLibrary& lib, i
       build(*skinned, lib, parts);
       for (const FigurePart& part : parts) PushRenderItem(made, g, part.mesh, part.model, part.material);
     } else {
-      ResolvedMaterial m = r.materials.empty() ? lib.Resolve(Material{}) : lib.Resolve(r.materials[0]);
-      PushRenderItem(made, g, r.mesh, g.transform().WorldMatrix(), m);
+      // Each slot of the mesh in its own material: the pond's three bands, the crystal's glow.
+      const int slots = BuiltinMesh(IsBuiltinMesh(r.mesh) ? r.mesh : "box").slotCount();
+      const glm::mat4 model = g.transform().WorldMatrix();
+      for (int slot = 0; slot < slots; ++slot) {
+        const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(slot), r.materials.size() - 1);
+        ResolvedMaterial m = r.materials.empty() ? lib.Resolve(Material{}) : lib.Resolve(r.materials[at]);
+        PushRenderItem(made, g, r.mesh, model, m, slot, r.castShadows);
+      }
     }
     for (RenderItem& item : made) {
       if (item.material.dissolve >= 0.999f) continue;  // fully dissolved: nothing to see

@@ -16,6 +16,8 @@ class GameObject;
 
 struct RenderItem {
   std::string mesh;  // a built-in mesh name
+  int slot = 0;      // the mesh's material slot this item draws (MeshData::SlotRange)
+  bool castsShadow = true;
   glm::mat4 model{1.f};
   ResolvedMaterial material;
   glm::vec3 boundsMin{0.f}, boundsMax{0.f};  // world-space box around the mesh

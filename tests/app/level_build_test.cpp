@@ -75,6 +75,40 @@ TEST(LevelSource, ASelfMovingPillarIsSetGoingByItsSwitchAndReleasesAtItsEnd) {
   EXPECT_TRUE(r.level["slots"]["ItemsEnablerScript.items"]["movablePillar"].empty());
 }
 
+// The ending's orbit and the tilting clouds are asked for by the source; the orbit camera waits,
+// off, until the volume on the goal switches it on, and it circles the goal.
+TEST(LevelSource, AnOrbitEndingAndTiltingCloudsAreLaidOnlyWhenAsked) {
+  struct Case {
+    const char* extra;
+    bool orbit, tilt;
+  };
+  for (const Case& c : {Case{"", false, false}, Case{R"(, "orbitEnding": true, "tilt": 5)", true, true},
+                        Case{R"(, "orbitEnding": true)", true, false}}) {
+    SCOPED_TRACE(c.extra);
+    const LevelBuildResult r = ExpandLevelSource(nlohmann::json::parse(
+        std::string(R"({"level": 44, "grid": ["A..G"], "start": "A", "goal": "G")") + c.extra + "}"));
+    ASSERT_TRUE(r.ok()) << r.error;
+    const auto& root = r.level["root"];
+    const auto* sky = Child(root, "Sky");
+    ASSERT_TRUE(sky) << "the sky garden floats";
+    const auto* clouds = Child(*sky, "Clouds");
+    ASSERT_TRUE(clouds);
+    EXPECT_EQ(clouds->contains("components") && BuiltComponent(*clouds, "Gyroscope") != nullptr, c.tilt);
+    EXPECT_FALSE(sky->contains("components")) << "the island's earth does not tilt";
+    const auto* orbit = Child(root, "Ending Orbit");
+    const auto* volume = Child(root, "Ending Camera Switch");
+    EXPECT_EQ(orbit != nullptr, c.orbit);
+    EXPECT_EQ(volume != nullptr, c.orbit);
+    if (!orbit || !volume) continue;
+    EXPECT_EQ((*orbit)["active"], false);
+    EXPECT_EQ((*BuiltComponent(*orbit, "CameraRotate"))["targetObject"], "./Goal");
+    EXPECT_EQ((*volume)["position"], (*Child(root, "Goal"))["position"]);
+    const auto& on = (*BuiltComponent(*volume, "CameraSwitchScript"))["onPlayerEnter"][0];
+    EXPECT_EQ(on["target"], "./Ending Orbit");
+    EXPECT_EQ(on["operation"], "SetActive");
+  }
+}
+
 // The snowy peaks look like themselves: snow on the way, and a mist that lies in the valleys,
 // under the tops of the tiles, so that the way and the pieces stay clear above it.
 TEST(LevelSource, TheSnowyPeaksBringSnowAndAValleyFog) {

@@ -81,5 +81,17 @@ TEST(LevelLayoutChecks, CatchTheUsualMistakes) {
   }
 }
 
+// A texture that no code paints would draw as a flat colour without a word: validate names it.
+TEST(LevelLayoutChecks, APictureThatNothingPaintsIsReported) {
+  const std::string wrong = Validate(R"({"name": "Stream", "components": [{"type": "MeshRenderer",
+      "materials": [{"name": "Stream"}, {"name": "Bank", "mainTexture": "water"}]}]})");
+  EXPECT_NE(wrong.find("/Level 3/Stream"), std::string::npos) << wrong;
+  EXPECT_NE(wrong.find("materials[1].mainTexture"), std::string::npos) << wrong;
+  EXPECT_NE(wrong.find("no picture is called \"water\""), std::string::npos) << wrong;
+  const std::string right = Validate(R"({"name": "Stream", "components": [{"type": "MeshRenderer",
+      "materials": [{"name": "Stream", "mainTexture": "Water"}]}]})");
+  EXPECT_EQ(right.find("no picture is called"), std::string::npos) << right;
+}
+
 }  // namespace
 }  // namespace hp

@@ -104,7 +104,11 @@ struct Sim : ::testing::Test {
         {"type": "ObjectDragScript", "alongZ": true, "speed": 60, "minVal": -2, "maxVal": 3}]},
       {"name": "Pole", "active": false, "position": [0, 0.1, -1.5], "components": [{"type": "BoxCollider", "size": [0.6, 0.9, 0.2]}]},
       {"name": "Wall", "active": false, "position": [0, 0, -2], "components": [{"type": "BoxCollider", "size": [8, 8, 0.2]}]},
-      {"name": "Fingers", "components": [{"type": "FingerProbe"}]}]})");
+      {"name": "Fingers", "components": [{"type": "FingerProbe"}]},
+      {"name": "Wheel", "position": [3, 2, 3], "components": [{"type": "BoxCollider"}, {"type": "DragToRotate"},
+        {"type": "TurnSettle", "speed": 20}], "children": [{"name": "Tip", "position": [0, 0, 1]}]},
+      {"name": "Spinner", "position": [-3, 2, 3], "components": [{"type": "BoxCollider"}, {"type": "DragToRotate"}],
+        "children": [{"name": "Tip", "position": [0, 0, 1]}]}]})");
     Write("scenes/Broken.json",
           R"({"objects": [{"name": "X", "components": [{"type": "SimProbe", "count": "many"}]}]})");
   }
@@ -307,6 +311,21 @@ TEST_F(Sim, SlidePieceMovesThePieceExactlyTheDistanceWhateverTheCameraAndItsSpee
   }
 }
 
+// A piece that turns under a finger counts the finger's pixels, so a turn named in degrees is the
+// same on every screen; one that settles on quarters then glides to the nearest. The tips show
+// where each one's forward points.
+TEST_F(Sim, TurnPieceTurnsAPieceByDegreesOnEveryScreen) {
+  const std::string script =
+      "turn-piece /Spinner -45 0.4\nexpect /Spinner/Tip.position [-3.7071, 2, 3.7071] ~0.01\n"
+      "turn-piece /Wheel 60 0.4\nwait 1\nexpect /Wheel/Tip.position [4, 2, 3] ~0.01\n"
+      "turn-piece /Wheel 30 0.4\nwait 1\nexpect /Wheel/Tip.position [4, 2, 3] ~0.01\n";
+  for (glm::ivec2 screen :
+       {glm::ivec2{1080, 1920}, glm::ivec2{720, 1280}, glm::ivec2{1080, 2400}, glm::ivec2{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+    EXPECT_EQ(Run(script, "Pieces", {}, screen), 0) << lines.back().dump();
+  }
+}
+
 TEST_F(Sim, DragObjectAndSwipeMoveTheFingerByWorldOffsetsAndScreenFractions) {
   EXPECT_EQ(Run("drag-object /Piece [1.5, 0, 0] 0.3\nwait 0.2\nexpect /Piece.position [1.5, 0, 0] ~0.05\n", "Pieces"),
             0)
@@ -337,6 +356,8 @@ TEST_F(Sim, DragStepsThatCannotBeDoneStopTheRunAndSayWhy) {
       {"drag-object /Fingers [1, 0, 0] 0.5\n", "no collider"},
       {"drag-object /Camera [1, 0, 0] 0.5\n", "no collider"},
       {"set /Wall.active true\nframes 1\ndrag-piece /Piece 1 0.5\n", "covered by /Wall"},
+      {"turn-piece /Piece 90 0.5\n", "does not turn under a finger"},
+      {"turn-piece /Wheel 9000 0.5\n", "pixels of screen beside it"},
   };
   for (auto& [script, message] : cases) {
     SCOPED_TRACE(script);
@@ -352,6 +373,8 @@ TEST_F(Sim, DragStepsThatCannotBeDoneStopTheRunAndSayWhy) {
       {"frames 1\ndrag-object /Piece 1 1\n", "[DX, DY, DZ]"},
       {"frames 1\nswipe sideways 0.5 1\n", "left, right, up or down"},
       {"frames 1\nswipe left 0.5 -1\n", "seconds from 0"},
+      {"frames 1\nturn-piece /Wheel 90\n", "usage: turn-piece"},
+      {"frames 1\nturn-piece /Wheel 90 -1\n", "seconds from 0"},
       {"frames 1\nmonkey 5\n", "usage: monkey"},
       {"frames 1\nmonkey 5 2.5\n", "whole count"},
   };

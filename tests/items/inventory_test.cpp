@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/canvas.h"
 #include "tests/support/test_engine.h"
 
 namespace hp::test {
@@ -263,6 +264,45 @@ TEST_F(ItemsInventory, AButtonHandsItsKindOverOrOffersMoreOnlyInFrontOfACharacte
   cashButton->TryThisItem();
   EXPECT_EQ(hand->TriggerCount("Hand No Animation"), 1);
   EXPECT_EQ(Carried("Cash"), 1);
+}
+
+// The refusal hand says which item was wrong: it shows over the button offered, wherever that
+// button stands in the row, and stays put for a button it cannot find beside it.
+TEST_F(ItemsInventory, TheRefusalHandShowsOverTheItemOffered) {
+  Build("Bone");
+  GameObject* row = buttons["Cash"]->parent();
+  GameObject& handObject = hand->gameObject();
+  handObject.SetParent(row, false);
+  auto* handRect = handObject.AddComponent<RectTransform>();
+  float x = -400.f;
+  for (const char* kind : kInventoryKinds) {
+    auto* rect = buttons[kind]->AddComponent<RectTransform>();
+    rect->anchorMin = rect->anchorMax = {0.5f, 0.f};
+    rect->pivot = {0.5f, 0.f};
+    rect->sizeDelta = {170.f, 170.f};
+    buttons[kind]->transform().localPosition = {x, 28.f, 0.f};
+    x += 200.f;
+  }
+  struct Offer {
+    const char* kind;
+    bool byButton;
+    glm::vec2 at;  // the centre of that button
+  };
+  for (const Offer& o : {Offer{"Cash", true, {-0.f, 113.f}}, Offer{"Potion", false, {400.f, 113.f}},
+                         Offer{"Burger", true, {-400.f, 113.f}}}) {
+    SCOPED_TRACE(o.kind);
+    inventory->GiveItem(o.kind, o.byButton ? buttons[o.kind] : nullptr);
+    EXPECT_EQ(glm::vec2(handObject.transform().localPosition), o.at);
+    EXPECT_EQ(handRect->anchorMin, glm::vec2(0.5f, 0.f));
+    EXPECT_EQ(handRect->pivot, glm::vec2(0.5f));
+  }
+  EXPECT_EQ(hand->TriggerCount("Hand No Animation"), 3);
+  // A button that is not in the hand's row leaves the hand where it was.
+  GameObject* elsewhere = engine.world().activeScene()->CreateObject("Elsewhere");
+  elsewhere->AddComponent<RectTransform>();
+  inventory->GiveItem("Football", elsewhere);
+  EXPECT_EQ(glm::vec2(handObject.transform().localPosition), glm::vec2(-400.f, 113.f));
+  EXPECT_EQ(hand->TriggerCount("Hand No Animation"), 4);
 }
 
 }  // namespace

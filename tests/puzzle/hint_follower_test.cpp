@@ -94,9 +94,9 @@ TEST_P(HintFollower, FinishesTheLevelByItsHintsAlone) {
   std::string error;
   const std::optional<HintPath> path = HintPath::Load(hints, error);
   ASSERT_TRUE(path) << error << "; run heartpath level hints";
-  ASSERT_EQ(path->solutionHash,
-            HintSolutionHash(ReadHintText(HintLevelsDir() / ("level-" + HintTwo(level) + ".solution"))))
-      << hints.filename() << " was made from another solution; run heartpath level hints";
+  ASSERT_EQ(path->sourceHash, HintSourceHash(ReadHintText(HintLevelsDir() / ("level-" + HintTwo(level) + ".solution")),
+                                             ReadHintText(HintLevelsDir() / ("level-" + HintTwo(level) + ".json"))))
+      << hints.filename() << " was made from another solution or level file; run heartpath level hints";
 
   const HintRun run = PlayHints(level, HintPrelude(level) + "wait 3\nfollow-hints 60\nwait 14\n", data.path());
   EXPECT_EQ(run.code, 0) << run.Trouble();

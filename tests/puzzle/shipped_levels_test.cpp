@@ -348,6 +348,30 @@ TEST(ShippedStories, EveryBuiltLevelPlaysInOrderThroughTheLevelFlow) {
   EXPECT_EQ(completed, levels) << failures;
 }
 
+// The night forest played in order on one data folder, each level as its own run: every first
+// completion shows the story's frame with that level's piece of the picture (the frame's piece
+// number stays until the next frame is shown), the story's count
+// of playable levels climbs with it, and the last level opens the next story.
+TEST(ShippedStories, TheNightForestPlaysInOrderAndFillsItsPicture) {
+  test::TempDir data;
+  for (int level = 31; level <= 40; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    // As the story screen leaves it once the story before is done.
+    const std::string opened =
+        level == 31 ? "prefs-set \"Story4\" \"Unlocked\"\nprefs-set \"Story 4 Levels Unlocked\" 1\n" : "";
+    std::istringstream script(opened + ReadSolution(level) + "expect SelectedPart.PartNumber " +
+                              std::to_string(level - 31) + "\nexpect prefs \"Story 4 Levels Unlocked\" " +
+                              std::to_string(level - 29) + "\n");
+    const SimRun run = Play(level, script, data.path());
+    EXPECT_EQ(run.code, 0) << run.Failures();
+  }
+  std::istringstream end(
+      "expect prefs \"Story5\" \"Unlocked\"\nexpect prefs \"Story 5 Levels Unlocked\" 1\n"
+      "expect prefs \"Coins\" 100\n");
+  const SimRun run = Play(40, end, data.path());
+  EXPECT_EQ(run.code, 0) << run.Failures();
+}
+
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLevel, ::testing::ValuesIn(ShippedLevels()),
                          [](const auto& info) { return "Level" + Two(info.param); });
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedEmptyStock, ::testing::ValuesIn(ShippedLevels()),

@@ -14,6 +14,8 @@ struct BuiltinMeshCase {
   const char* name;
   glm::vec3 min, max;
   bool closed;
+  bool convex = true;  // no face turns towards the centre (grooves, arrow heads and rings do)
+  int slots = 1;
 };
 
 // Counts, for every undirected edge, how often it is used in each direction. A closed surface
@@ -56,6 +58,16 @@ TEST(BuiltinMeshes, FillTheUnitBoxFaceOutwardsAndHaveUnitNormals) {
       {"capsule", {-0.25f, -0.5f, -0.25f}, {0.25f, 0.5f, 0.25f}, true},
       {"plane", {-0.5f, 0.f, -0.5f}, {0.5f, 0.f, 0.5f}, false},
       {"quad", {-0.5f, -0.5f, 0.f}, {0.5f, 0.5f, 0.f}, false},
+      {"pillar", glm::vec3(-0.5f), glm::vec3(0.5f), true, false},
+      {"arrow", glm::vec3(-0.5f), glm::vec3(0.5f), true, false},
+      {"double arrow", glm::vec3(-0.5f), glm::vec3(0.5f), true, false},
+      {"ring", glm::vec3(-0.5f), glm::vec3(0.5f), true, false},
+      {"triangle", glm::vec3(-0.5f), glm::vec3(0.5f), true},
+      {"diamond", glm::vec3(-0.5f), glm::vec3(0.5f), true},
+      {"cross", glm::vec3(-0.5f), glm::vec3(0.5f), true, false},
+      {"rock", glm::vec3(-0.5f), glm::vec3(0.5f), true, false},
+      {"pond", glm::vec3(-0.5f), glm::vec3(0.5f), true, true, 3},
+      {"crystal", glm::vec3(-0.5f), glm::vec3(0.5f), true, true, 5},
   };
   ASSERT_EQ(std::size(cases), BuiltinMeshNames().size());
   for (int detail = 0; detail < kMeshDetailLevels; ++detail)
@@ -72,8 +84,8 @@ TEST(BuiltinMeshes, FillTheUnitBoxFaceOutwardsAndHaveUnitNormals) {
       }
       for (const MeshVertex& v : m.vertices) {
         ASSERT_NEAR(glm::length(v.normal), 1.f, 1e-3f);
-        // Every mesh is convex round its centre: a normal never points inwards.
-        if (c.closed) {
+        // A convex mesh round its centre: a normal never points inwards.
+        if (c.closed && c.convex) {
           EXPECT_GE(glm::dot(v.normal, v.position), -1e-4f);
         }
         EXPECT_GE(v.uv.x, -1e-4f);
@@ -97,6 +109,18 @@ TEST(BuiltinMeshes, FillTheUnitBoxFaceOutwardsAndHaveUnitNormals) {
         std::string why;
         EXPECT_TRUE(ClosedAndConsistent(m, why)) << why;
       }
+      // Each material slot draws some triangles, and together they draw each triangle once.
+      ASSERT_EQ(m.slotCount(), c.slots);
+      std::uint32_t next = 0;
+      for (int slot = 0; slot < m.slotCount(); ++slot) {
+        auto [first, count] = m.SlotRange(slot);
+        EXPECT_EQ(first, next) << "slot " << slot;
+        EXPECT_GT(count, 0u) << "slot " << slot;
+        EXPECT_EQ(count % 3, 0u) << "slot " << slot;
+        next = first + count;
+      }
+      EXPECT_EQ(next, m.indices.size());
+      EXPECT_EQ(m.SlotRange(m.slotCount()).second, 0u);  // no slot past the last
     }
 }
 

@@ -259,6 +259,62 @@ TEST(OffscreenRender, AShadowFollowsACasterThatMovesAfterStandingStill) {
   EXPECT_LT(groundAt(1.5f), litBefore - 60) << "the shadow did not follow the post";
 }
 
+// A mesh of several material slots shows each slot in its own material (the pond's three bands,
+// not one), and a material's picture repeats as often as its scale asks.
+TEST(OffscreenRender, EverySlotOfAMeshShowsItsMaterialAndAPictureRepeats) {
+  GlLeaksIgnored leaksIgnored;
+  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  constexpr int kSize = 128;
+  SdlWindow window;
+  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
+  ASSERT_TRUE(opened.empty()) << opened;
+  test::TestEngine engine;
+  Screen::SetSize(kSize, kSize);
+  Scene& s = engine.NewScene();
+  GameObject* camObject = s.CreateObject("Camera");
+  camObject->transform().localPosition = {0.f, 10.f, -0.01f};
+  camObject->transform().localRotation = LookRotation(glm::vec3(0.f, -10.f, 0.01f));
+  Camera* cam = camObject->AddComponent<Camera>();
+  s.CreateObject("Sun")->AddComponent<Light>()->transform().SetEulerAngles({90.f, 0.f, 0.f});
+  GameObject* pond = s.CreateObject("Pond");
+  pond->transform().localPosition = {-2.5f, 0.f, 0.f};
+  pond->transform().localScale = {4.f, 0.2f, 4.f};
+  auto* bands = pond->AddComponent<MeshRenderer>();
+  bands->mesh = "pond";
+  bands->materials.resize(3);
+  bands->materials[0].color = {1.f, 0.f, 0.f, 1.f};  // the middle band
+  bands->materials[1].color = {0.f, 1.f, 0.f, 1.f};  // the bank
+  bands->materials[2].color = {0.f, 0.f, 1.f, 1.f};  // the centre
+  GameObject* stream = s.CreateObject("Stream");
+  stream->transform().localPosition = {2.5f, 0.f, 0.f};
+  stream->transform().localScale = {1.f, 0.2f, 4.f};
+  auto* water = stream->AddComponent<MeshRenderer>();
+  water->materials[0].mainTexture = "Water";
+  water->materials[0].mainTextureScale = {4.f, 1.f};  // once per unit down the stream
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
+  window.renderer().Render(CollectRenderFrame(engine.world(), lib, kSize, kSize), nullptr);
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
+  auto at = [&](glm::vec3 world) {
+    glm::vec3 p = cam->WorldToScreenPoint(world);
+    std::size_t i = (static_cast<std::size_t>(p.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(p.x)) * 4;
+    return glm::ivec3(px[i], px[i + 1], px[i + 2]);
+  };
+  auto strongest = [](glm::ivec3 c) { return c.r > c.g && c.r > c.b ? 0 : c.g > c.b ? 1 : 2; };
+  EXPECT_EQ(strongest(at({-2.5f, 0.1f, 0.f})), 2) << "the centre";
+  EXPECT_EQ(strongest(at({-2.5f + 1.24f, 0.1f, 0.f})), 0) << "the middle band";
+  EXPECT_EQ(strongest(at({-2.5f + 1.8f, 0.1f, 0.f})), 1) << "the bank";
+  // One unit apart down the stream the picture is where it was; half a unit on, it is not.
+  int same = 0, shifted = 0;
+  for (float x : {2.2f, 2.5f, 2.8f}) {
+    const glm::ivec3 a = at({x, 0.1f, -1.3f}), b = at({x, 0.1f, -0.3f}), c = at({x, 0.1f, 0.2f});
+    same = std::max(same, std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b));
+    shifted = std::max(shifted, std::abs(a.r - c.r) + std::abs(a.g - c.g) + std::abs(a.b - c.b));
+  }
+  EXPECT_LT(same, 24);
+  EXPECT_GT(shifted, same);
+}
+
 // The phones' path: the same shaders under GLSL ES 3.00, on an OpenGL ES 3.0 context.
 TEST(OffscreenRender, TheSameShadersRunOnOpenGlEs) {
   GlLeaksIgnored leaksIgnored;

@@ -148,6 +148,38 @@ TEST_F(RenderWalk, CollectsWhatIsActiveWithWorldMatricesAndSortsGlowsLast) {
   EXPECT_FALSE(CollectRenderFrame(engine.world(), lib, 300, 600).fog);
 }
 
+// A mesh of several material slots draws each slot in its own material; a slot without one takes
+// the last, and a renderer's marks that leave the shadow to their piece say so.
+TEST_F(RenderWalk, EveryMaterialSlotOfAMeshIsDrawnInItsOwnMaterial) {
+  Scene& s = engine.NewScene();
+  Object(s, "Camera", {0.f, 5.f, -8.f})->AddComponent<Camera>();
+  auto* pond = Renderer(Object(s, "Pond", {}), "pond", "Grass Tile");
+  pond->materials.resize(3);
+  pond->materials[1].name = "Sand Band";
+  pond->materials[2].color = {0.f, 0.f, 1.f, 1.f};
+  auto* crystal = Renderer(Object(s, "Crystal", {2.f, 0.f, 0.f}), "crystal", "Grass Tile");
+  crystal->materials.push_back(Material{});
+  crystal->materials[1].color = {1.f, 0.f, 0.f, 1.f};
+  auto* mark = Renderer(Object(s, "Mark", {-2.f, 0.f, 0.f}), "box", "Grass Tile");
+  mark->castShadows = false;
+  mark->materials.push_back(Material{});  // a second material on a mesh of one slot is not drawn
+
+  RenderFrame f = CollectRenderFrame(engine.world(), lib, 300, 600);
+  std::vector<const RenderItem*> ponds, crystals, marks;
+  for (const RenderItem& item : f.items)
+    (item.object->name == "Pond" ? ponds : item.object->name == "Crystal" ? crystals : marks).push_back(&item);
+  ASSERT_EQ(ponds.size(), 3u);
+  for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(ponds[static_cast<std::size_t>(slot)]->slot, slot);
+  EXPECT_EQ(ponds[0]->material.color, glm::vec4(0.2f, 0.8f, 0.2f, 1.f));  // by name
+  EXPECT_EQ(ponds[1]->material.color, glm::vec4(0.9f, 0.8f, 0.5f, 1.f));  // by keyword
+  EXPECT_EQ(ponds[2]->material.color, glm::vec4(0.f, 0.f, 1.f, 1.f));     // no name: its own colour
+  ASSERT_EQ(crystals.size(), 5u);
+  for (std::size_t slot = 1; slot < 5; ++slot) EXPECT_EQ(crystals[slot]->material.color, glm::vec4(1.f, 0.f, 0.f, 1.f));
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_FALSE(marks[0]->castsShadow);
+  EXPECT_TRUE(ponds[0]->castsShadow);
+}
+
 TEST_F(RenderWalk, ProjectionAgreesWithTheCameraScreenPoints) {
   Scene& s = engine.NewScene();
   GameObject* cam = Object(s, "Camera", {1.f, 19.66f, -13.77f});

@@ -326,16 +326,40 @@ GlRenderer::MeshBuffers& GlRenderer::Mesh(const std::string& name, int detail) {
                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
   gl.BindVertexArray(0);
   m.count = static_cast<GLsizei>(data.indices.size());
+  m.parts = data.parts;
   return meshes_.emplace(std::move(key), m).first->second;
 }
 
-GLuint GlRenderer::Texture(const std::shared_ptr<const UiImage>& image) {
+void GlRenderer::MeshBuffers::Draw(int slot) const {
+  std::uint32_t first = 0, n = static_cast<std::uint32_t>(count);
+  if (!parts.empty()) {
+    if (slot < 0 || slot >= static_cast<int>(parts.size())) return;
+    first = parts[static_cast<std::size_t>(slot)];
+    n = (slot + 1 < static_cast<int>(parts.size()) ? parts[static_cast<std::size_t>(slot) + 1]
+                                                   : static_cast<std::uint32_t>(count)) -
+        first;
+  }
+  gl.BindVertexArray(vao);
+  gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                  reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+}
+
+GLuint GlRenderer::Texture(const std::shared_ptr<const UiImage>& image, bool repeats) {
   if (!image || image->width <= 0 || image->height <= 0 ||
       image->rgba.size() < static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4)
     return 0;
   TextureEntry& t = textures_[image.get()];
   bool fresh = t.id == 0 || t.image.expired() || t.image.lock() != image;
-  if (!fresh && t.version == image->version) return t.id;
+  if (!fresh && t.version == image->version) {
+    if (t.repeats != repeats) {
+      gl.BindTexture(GL_TEXTURE_2D, t.id);
+      const GLint wrap = repeats ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+      t.repeats = repeats;
+    }
+    return t.id;
+  }
   if (!t.id) gl.GenTextures(1, &t.id);
   t.image = image;
   t.version = image->version;
@@ -345,14 +369,16 @@ GLuint GlRenderer::Texture(const std::shared_ptr<const UiImage>& image) {
                 image->rgba.data());
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const GLint wrap = repeats ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  t.repeats = repeats;
   return t.id;
 }
 
-GLuint GlRenderer::TextureByName(const std::string& name) {
+GLuint GlRenderer::TextureByName(const std::string& name, bool repeats) {
   if (name.empty()) return 0;
-  return Texture(Pictures::Find(name));
+  return Texture(Pictures::Find(name), repeats);
 }
 
 // A texture whose image is gone is freed; the address may come back for a new image.
@@ -393,11 +419,14 @@ void GlRenderer::SetMaterial(Program& p, const ResolvedMaterial& m) {
   gl.Uniform3f(p.U("uEmission"), emission.r, emission.g, emission.b);
   gl.Uniform1f(p.U("uDissolve"), m.dissolve);
   gl.Uniform1f(p.U("uShininess"), m.shininess);
-  GLuint tex = TextureByName(m.texture);
+  // A material's picture repeats across its mesh (the scrolling water); a billboard's stops at
+  // its edge.
+  GLuint tex = TextureByName(m.texture, &p != &unlit_);
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindTexture(GL_TEXTURE_2D, tex);
   gl.Uniform1i(p.U("uHasTex"), tex ? 1 : 0);
   gl.Uniform2f(p.U("uTexOffset"), m.textureOffset.x, m.textureOffset.y);
+  gl.Uniform2f(p.U("uTexScale"), m.textureScale.x, m.textureScale.y);
 }
 
 // A caster's pose counts to half a texel of the map: the built-in meshes fill the unit box, so
@@ -412,8 +441,8 @@ void GlRenderer::TrackCasters(const RenderFrame& f) {
   }
   for (std::size_t i = 0; i < f.opaqueCount; ++i) {
     const RenderItem& item = f.items[i];
-    std::uint64_t h = 0;  // mostly dissolved: casts nothing yet
-    if (item.material.dissolve <= 0.5f) {
+    std::uint64_t h = 0;  // mostly dissolved, or a mark that leaves it to its piece: casts nothing
+    if (item.material.dissolve <= 0.5f && item.castsShadow) {
       std::int32_t pose[12];
       for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 3; ++r)
@@ -421,6 +450,7 @@ void GlRenderer::TrackCasters(const RenderFrame& f) {
       KeyHash k;
       k.Mix(pose, sizeof(pose));
       k.Mix(item.mesh.data(), item.mesh.size());
+      k.Mix(&item.slot, sizeof(item.slot));
       h = k.value | 1;
     }
     casterStill_[i] = h == casterPoses_[i] ? casterStill_[i] + 1 : 0;
@@ -484,8 +514,7 @@ void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
       float texels = RoundRadius(item) / shadowTexelWorld_;
       MeshBuffers& m = Mesh(item.mesh, BuiltinMeshDetail(item.mesh, texels));
       gl.UniformMatrix4fv(shadow_.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
-      gl.BindVertexArray(m.vao);
-      gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+      m.Draw(item.slot);
       ++drawCalls_;
     }
   };
@@ -620,8 +649,7 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
     gl.UniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
     SetMaterial(p, item.material);
     gl.Uniform1i(p.U("uEdges"), item.mesh == "box" ? 1 : 0);
-    gl.BindVertexArray(m.vao);
-    gl.DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    m.Draw(item.slot);
     ++drawCalls_;
   }
   if (f.opaqueCount == f.items.size()) DrawSky(f, sky, true);

@@ -55,6 +55,9 @@ class GlRenderer {
   struct MeshBuffers {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    std::vector<std::uint32_t> parts;  // the first index of each material slot (MeshData::parts)
+    // The indices of one slot, as DrawElements takes them.
+    void Draw(int slot) const;
   };
   struct Program {
     GLuint id = 0;
@@ -65,13 +68,14 @@ class GlRenderer {
     std::weak_ptr<const UiImage> image;
     std::uint32_t version = 0;
     GLuint id = 0;
+    bool repeats = false;  // wraps round (a material's texture) rather than stopping at its edge (the UI's)
   };
 
   bool BuildProgram(Program& p, const char* vertex, const char* fragment, const char* defines, std::string& error);
   void SetFrameUniforms(Program& p, const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows);
   MeshBuffers& Mesh(const std::string& name, int detail = 0);
-  GLuint Texture(const std::shared_ptr<const UiImage>& image);
-  GLuint TextureByName(const std::string& name);
+  GLuint Texture(const std::shared_ptr<const UiImage>& image, bool repeats = false);
+  GLuint TextureByName(const std::string& name, bool repeats);
   void EnsureTargets(int width, int height);
   void DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj);
   // The sky over `area` of the bound framebuffer (a scissor; the whole of it when it covers all).

@@ -42,6 +42,7 @@ uniform float uShininess;
 uniform int uHasTex;
 uniform sampler2D uTex;
 uniform vec2 uTexOffset;
+uniform vec2 uTexScale;
 uniform int uEdges;
 uniform int uHasShadow;
 uniform sampler2DShadow uShadowMap;
@@ -106,7 +107,7 @@ void main() {
   if (grain < uDissolve) discard;
 #endif
   vec4 base = uColor;
-  if (uHasTex == 1) base *= texture(uTex, vUv + uTexOffset);
+  if (uHasTex == 1) base *= texture(uTex, vUv * uTexScale + uTexOffset);
   vec3 albedo = Linear(base.rgb);
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
@@ -240,6 +241,7 @@ uniform vec3 uEmission;
 uniform int uHasTex;
 uniform sampler2D uTex;
 uniform vec2 uTexOffset;
+uniform vec2 uTexScale;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -247,7 +249,7 @@ in vec4 vShadow;
 out vec4 fragColor;
 void main() {
   vec4 c = uColor;
-  if (uHasTex == 1) c *= texture(uTex, vUv + uTexOffset);
+  if (uHasTex == 1) c *= texture(uTex, vUv * uTexScale + uTexOffset);
   if (c.a < 0.01) discard;
   fragColor = vec4(min(c.rgb + uEmission * 0.3, vec3(1.0)), c.a);
 }
