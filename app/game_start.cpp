@@ -1,8 +1,17 @@
-// Presetting the selected story and level.
+// Starting the game: presetting the selected story and level, and making the first scene's
+// slow content ahead.
 #include "app/game_start.h"
 
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/audio/clip_library.h"
+#include "platform/audio/clips_ahead.h"
 #include "platform/engine/engine.h"
 #include "platform/reflect/type_registry.h"
+#include "platform/render/pictures.h"
 
 namespace hp {
 
@@ -26,6 +35,52 @@ void PresetStoryAndLevelOnLoad(Engine& engine, std::optional<int> story, std::op
   engine.scenes().onBuilt = [story, level, done](Scene& scene) mutable {
     if (!done) done = PresetStoryAndLevel(scene, story, level);
   };
+}
+
+namespace {
+
+// Every string of a scene, prefab or level file, and of the prefabs and levels it names.
+void StartSceneStrings(const std::filesystem::path& assets, const std::filesystem::path& file,
+                       std::set<std::string>& filesSeen, std::vector<std::string>& out) {
+  if (!filesSeen.insert(file.string()).second) return;
+  std::ifstream in(file);
+  const Json doc = Json::parse(in, nullptr, false);
+  if (doc.is_discarded()) return;  // the scene load reports it
+  std::vector<const Json*> todo{&doc};
+  while (!todo.empty()) {
+    const Json* j = todo.back();
+    todo.pop_back();
+    if (j->is_string()) {
+      out.push_back(j->get<std::string>());
+    } else if (j->is_structured()) {
+      if (j->is_object()) {
+        if (auto prefab = j->find("prefab"); prefab != j->end() && prefab->is_string())
+          StartSceneStrings(assets, assets / "prefabs" / (prefab->get<std::string>() + ".json"), filesSeen, out);
+        if (auto levels = j->find("levels"); j == &doc && levels != j->end() && levels->is_array())
+          for (const Json& n : *levels)
+            if (n.is_number_integer())
+              StartSceneStrings(assets, assets / SceneLoader::LevelFile(n.get<int>()), filesSeen, out);
+      }
+      for (const Json& child : *j) todo.push_back(&child);
+    }
+  }
+}
+
+}  // namespace
+
+std::future<void> MakeAheadWhatTheSceneNames(std::filesystem::path assets, std::string scene, bool pictures) {
+  return std::async(std::launch::async, [assets = std::move(assets), scene = std::move(scene), pictures] {
+    std::set<std::string> filesSeen;
+    std::vector<std::string> names;
+    StartSceneStrings(assets, assets / "scenes" / (scene + ".json"), filesSeen, names);
+    std::vector<std::string> clips, named;
+    for (const std::string& name : names) {
+      if (ClipLibrary::IsClipName(name)) clips.push_back(name);
+      if (pictures && Pictures::Has(name)) named.push_back(name);
+    }
+    MakeClipsAhead(assets, clips);
+    for (const std::string& name : named) (void)Pictures::Find(name);
+  });
 }
 
 }  // namespace hp

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <future>
 
 #include "app/game_start.h"
 #include "app/sdl_links.h"
@@ -15,8 +16,10 @@
 #include "platform/ui/service_overlay.h"
 
 namespace hp {
-
 int RunPlay(const PlayOptions& options, std::ostream& err) {
+  // The level scene names every story's pictures; a level prepares those of its own story.
+  std::future<void> madeAhead = MakeAheadWhatTheSceneNames(
+      options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir, options.scene, options.scene != "Level Game");
   SdlWindow window;
   WindowOptions wo;
   wo.width = options.width;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <random>
 #include <sstream>
@@ -99,6 +100,9 @@ class Runner {
                        {"loop", source.loop}});
       };
       if (options_.onEngineReady) options_.onEngineReady(engine);
+      // The clips the first scene names are made on workers while it loads, not at their first
+      // play in a frame; they come out the same.
+      std::future<void> madeAhead = MakeAheadWhatTheSceneNames(engine.assetsDir(), options_.scene, false);
       std::vector<LoadIssue> issues = engine.scenes().LoadNow(options_.scene);
       if (!issues.empty()) {
         status_ = 2;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "bench/levels.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 
@@ -59,33 +60,6 @@ void BM_IdleBehaviours(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleBehaviours)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The shipped level scene, or a copy of it with `levels` levels made from its level files.
-fs::path GeneratedAssets(int levels) {
-  fs::path src = DefaultAssetsDir();
-  std::random_device rd;
-  fs::path dst = fs::temp_directory_path() / ("heartpath-bench-" + std::to_string(rd()));
-  fs::create_directories(dst);
-  fs::copy(src, dst, fs::copy_options::recursive);
-  std::ifstream sceneIn(dst / "scenes" / "Level Game.json");
-  Json scene = Json::parse(sceneIn);
-  std::vector<int> shipped = scene["levels"].get<std::vector<int>>();
-  scene["levels"] = Json::array();
-  for (int n = 1; n <= levels; ++n) {
-    int from = shipped[static_cast<std::size_t>(n - 1) % shipped.size()];
-    std::ifstream in(dst / SceneLoader::LevelFile(from));
-    Json level = Json::parse(in);
-    level["level"] = n;
-    level["root"]["name"] = "Level " + std::to_string(n);
-    if (level["root"].contains("position")) level["root"]["position"][0] = 20.0 * n;
-    if (level.contains("slots") && level["slots"].contains("GameplayController.levelsEquals"))
-      level["slots"]["GameplayController.levelsEquals"] = (n - 1) % 10 + 1;
-    std::ofstream(dst / SceneLoader::LevelFile(n)) << level.dump(1);
-    scene["levels"].push_back(n);
-  }
-  std::ofstream(dst / "scenes" / "Level Game.json") << scene.dump(1);
-  return dst;
-}
-
 void LoadLevelScene(benchmark::State& state, const fs::path& assets) {
   auto e = MakeEngine(assets);
   for (auto _ : state) {
@@ -101,7 +75,7 @@ void BM_LoadLevelScene(benchmark::State& state) { LoadLevelScene(state, {}); }
 BENCHMARK(BM_LoadLevelScene)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLevelScene_Generated(benchmark::State& state) {
-  fs::path assets = GeneratedAssets(static_cast<int>(state.range(0)));
+  fs::path assets = GeneratedLevelAssets(static_cast<int>(state.range(0)));
   LoadLevelScene(state, assets);
   fs::remove_all(assets);
 }

@@ -18,16 +18,19 @@ namespace {
 void BM_NavBake(benchmark::State& state) {
   const std::vector<NavBox> solids = navtest::DioramaBoxes();
   const NavMeshSettings settings;
-  NavMesh mesh;
+  int polys = 0;
   for (auto _ : state) {
+    // A mesh of its own each time: a second bake of the same boxes would build nothing.
+    NavMesh mesh;
     const NavStatus status = mesh.Bake(solids, {}, settings);
+    polys = mesh.polyCount();
     if (status != NavStatus::Complete) {
       state.SkipWithError(mesh.lastError().c_str());
       break;
     }
     benchmark::ClobberMemory();
   }
-  state.counters["polys"] = mesh.polyCount();
+  state.counters["polys"] = polys;
 }
 BENCHMARK(BM_NavBake)->Unit(benchmark::kMillisecond);
 
@@ -94,17 +97,19 @@ std::vector<NavBox> LargestShippedLevel(int& levelOut) {
 void BM_NavBake_ShippedLevel(benchmark::State& state) {
   int level = 0;
   const std::vector<NavBox> solids = LargestShippedLevel(level);
-  NavMesh mesh;
+  int polys = 0;
   for (auto _ : state) {
+    NavMesh mesh;  // from nothing, as when the level starts
     if (mesh.Bake(solids, {}, NavMeshSettings{}) != NavStatus::Complete) {
       state.SkipWithError(mesh.lastError().c_str());
       break;
     }
+    polys = mesh.polyCount();
     benchmark::ClobberMemory();
   }
   state.counters["level"] = level;
   state.counters["boxes"] = static_cast<double>(solids.size());
-  state.counters["polys"] = mesh.polyCount();
+  state.counters["polys"] = polys;
 }
 BENCHMARK(BM_NavBake_ShippedLevel)->Unit(benchmark::kMillisecond);
 

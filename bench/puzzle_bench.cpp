@@ -21,6 +21,7 @@
 #include "platform/nav/nav_system.h"
 #include "platform/physics/physics.h"
 #include "platform/render/components.h"
+#include "platform/scene/instantiate.h"
 
 namespace hp {
 namespace {
@@ -150,6 +151,65 @@ void BM_NavRebakeAfterSettle(benchmark::State& state) {
                                     static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_NavRebakeAfterSettle)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace hp
+
+namespace hp {
+namespace {
+
+// BM_DragFrame_Level1TenfoldTiles: a frame of level 1 (after its spawn, the hero standing) with
+// nine more copies of its tiles laid out beyond it, ten times the ground to bake, while a finger
+// drags its platform back and forth: the piece is ground while held, so every frame the navmesh
+// takes in where it is now. Target: ≤ 1 ms, the navmesh update included.
+void BM_DragFrame_Level1TenfoldTiles(benchmark::State& state) {
+  auto engine = QuietEngine();
+  Screen::SetSize(1080, 1920);
+  engine->prefs().SetString(keys::kTapFinalTutorial, keys::kDone);
+  engine->scenes().onBuilt = [](Scene& s) {
+    for (auto& obj : s.objects())
+      if (auto* gm = obj->GetComponent<GameManager>()) {
+        gm->selectedLevel = 1;
+        gm->selectedStory = 1;
+      }
+  };
+  if (!engine->scenes().LoadNow("Level Game").empty()) return state.SkipWithError("the level scene does not load");
+  GameObject* root = engine->world().FindPath("/Level 1");
+  GameObject* tiles = engine->world().FindPath("/Level 1/Tiles");
+  GameObject* platform = engine->world().FindPath("/Level 1/Platform A");
+  if (!root || !tiles || !platform) return state.SkipWithError("level 1 has changed: no tiles or platform");
+  for (int copy = 1; copy < 10; ++copy)
+    Instantiate(*tiles, tiles->transform().position() + glm::vec3(0.f, 0.f, 14.f * static_cast<float>(copy)),
+                tiles->transform().rotation(), root);
+  for (int i = 0; i < 240; ++i) engine->Step(kDragBenchFrame);  // the spawn is over, the pieces are live
+  NavSystem* nav = NavSystem::CurrentIfMade();
+  Camera* cam = Camera::main();
+  if (!nav || !cam) return state.SkipWithError("no navmesh or no camera in the level");
+
+  Input& input = engine->Module<Input>();
+  const glm::vec3 at = cam->WorldToScreenPoint(platform->transform().position());
+  const glm::vec2 press{at.x, at.y};
+  input.PointerDown(press);
+  engine->Step(kDragBenchFrame);
+  bool onPlatform = false;
+  for (GameObject* g = input.pressedObject(); g && !onPlatform; g = g->parent()) onPlatform = g == platform;
+  if (!onPlatform) return state.SkipWithError("the press did not land on the platform");
+  const std::uint64_t bakesBefore = nav->bakeCount();
+  long frame = 0;
+  for (auto _ : state) {
+    const float phase = static_cast<float>(frame++ % 120) / 60.f;
+    const float dx = (phase < 1.f ? phase : 2.f - phase) * 120.f - 60.f;
+    input.PointerMove(press + glm::vec2(dx, 0.f));
+    engine->Step(kDragBenchFrame);
+  }
+  input.PointerUp(press);
+  engine->Step(kDragBenchFrame);
+  state.counters["bakesPerFrame"] = static_cast<double>(nav->bakeCount() - bakesBefore) /
+                                    static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+  state.counters["navTiles"] = nav->mesh().tileCount();
+  state.counters["tilesBuiltLastBake"] = nav->mesh().tilesBuiltLastBake();
+}
+BENCHMARK(BM_DragFrame_Level1TenfoldTiles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace hp

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/items/item_pictures.h"
+#include "platform/render/pictures.h"
 #include "platform/ui/sprites.h"
 
 namespace hp {
@@ -19,17 +20,18 @@ float ItemIconCircle(float x, float y, float cx, float cy, float r) { return std
 // A pixel of antialiased edge.
 float ItemIconCoverage(float d) { return std::clamp(0.5f - d, 0.f, 1.f); }
 
+// Registered as pictures, which are painted the first time something draws them: painting all
+// seven here, in a static initialiser, cost every start of the program (`--help` too) its time.
 const bool kItemIconsRegistered = [] {
   constexpr int S = 128;
-  auto reg = [](const char* name, auto&& shape) {
-    UiSprites::Register(
-        name,
-        UiSprite{UiSprites::Paint(S, S, [shape](float x, float y) { return ItemIconCoverage(shape(x, y)); }), {}});
+  auto reg = [](const char* name, auto shape) {
+    Pictures::Register(name, [shape] {
+      return UiSprites::Paint(S, S, [shape](float x, float y) { return ItemIconCoverage(shape(x, y)); });
+    });
   };
   // The kinds' own pictures, in colour: the UI shows them untinted.
   for (const char* kind : {"Burger", "Bone", "Cash", "Football", "Potion"})
-    if (auto picture = items::DrawItemPicture(kind))
-      UiSprites::Register(std::string(kind) + " Icon", UiSprite{picture, {}});
+    Pictures::Register(std::string(kind) + " Icon", [k = std::string(kind)] { return items::DrawItemPicture(k); });
   // An open palm held up: no thanks.
   reg("Hand Icon", [](float x, float y) {
     float d = ItemIconBox(x, y, 64, 84, 34, 34, 16);

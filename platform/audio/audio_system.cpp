@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/audio/audio_source.h"
+#include "platform/audio/clips_ahead.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
@@ -28,7 +29,10 @@ AudioSystem::AudioSystem(Runtime& engine) : clips_(engine.assetsDir()), mixer_(k
   engine.AddPhaseHandler(Runtime::Phase::Render, Runtime::Rank::Sound, [this] { EndOfFrame(); });
 }
 
-AudioSystem::~AudioSystem() { device_.reset(); }
+AudioSystem::~AudioSystem() {
+  if (device_ && device_->realTime()) CountRealTimeAudio(-1);
+  device_.reset();
+}
 
 VoiceId AudioSystem::Start(AudioSource& source, const std::string& clip, float volumeScale, bool oneShot) {
   SoundPlay play{clip,    source.gameObject().Path(), source.volume * volumeScale, !oneShot && source.loop,
@@ -122,7 +126,9 @@ void AudioSystem::SetMasterVolume(float volume) {
 void AudioSystem::SetPaused(bool paused) { device_->SetPaused(paused); }
 
 void AudioSystem::AttachDevice(std::unique_ptr<AudioDevice> device) {
-  if (device) device_ = std::move(device);
+  if (!device) return;
+  CountRealTimeAudio((device->realTime() ? 1 : 0) - (device_ && device_->realTime() ? 1 : 0));
+  device_ = std::move(device);
 }
 
 void AudioSystem::EndOfFrame() {

@@ -10,47 +10,73 @@
 namespace hp {
 namespace {
 
-bool UnderAgent(const GameObject& g) {
+bool ColliderUnderAgent(const GameObject& g) {
   for (const GameObject* p = &g; p; p = p->parent())
     if (p->GetComponent<NavMeshAgent>()) return true;
   return false;
 }
 
-bool LeftOutOfNavMesh(const GameObject& g) {
-  for (const GameObject* p = &g; p; p = p->parent())
-    if (const auto* m = p->GetComponent<NavMeshModifier>(); m && m->enabled() && m->ignoreFromBuild) return true;
-  return false;
+bool ColliderBoxOf(const Collider& col, NavBox& out) {
+  ColliderShape shape = col.shape();
+  glm::vec3 size{0.f};
+  switch (shape.kind) {
+    case ColliderShape::Kind::Box:
+      size = shape.size;
+      break;
+    case ColliderShape::Kind::Sphere:
+      size = glm::vec3(shape.radius * 2.f);
+      break;
+    case ColliderShape::Kind::Capsule:
+      size = glm::vec3(shape.radius * 2.f);
+      size[shape.direction] = std::max(shape.radius * 2.f, shape.height);
+      break;
+    case ColliderShape::Kind::None:
+      return false;
+  }
+  out = NavBoxOf(col.gameObject().transform(), col.center, size);
+  return true;
 }
 
 }  // namespace
 
 void CollectColliderSolids(std::vector<NavBox>& out) {
+  ColliderGround ground;
+  ground.Collect(out);
+}
+
+void ColliderGround::Gather(World& world) {
+  candidates_.clear();
+  for (Component* c : world.LiveComponents(TypeRegistry::Get<Collider>())) {
+    auto* col = static_cast<Collider*>(c);
+    GameObject& g = col->gameObject();
+    if (ColliderUnderAgent(g)) continue;
+    Candidate k;
+    k.collider = col;
+    k.body = col->attachedRigidbody();
+    for (const GameObject* p = &g; p; p = p->parent())
+      if (auto* m = p->GetComponent<NavMeshModifier>()) k.modifiers.push_back(m);
+    candidates_.push_back(std::move(k));
+  }
+  world_ = &world;
+  version_ = world.structureVersion();
+}
+
+// What can change without a change of structure (a collider's trigger flag, a body turning
+// kinematic, a modifier's flag, shapes and transforms) is read afresh each time.
+void ColliderGround::Collect(std::vector<NavBox>& out) {
   Runtime* engine = Runtime::CurrentOrNull();
   if (!engine) return;
-  for (Component* c : engine->Part<World>().FindComponents(TypeRegistry::Get<Collider>(), false)) {
-    auto* col = static_cast<Collider*>(c);
-    if (!col->enabled() || col->isTrigger) continue;
-    Rigidbody* body = col->attachedRigidbody();
-    if (body && !body->isKinematic) continue;
-    GameObject& g = col->gameObject();
-    if (UnderAgent(g) || LeftOutOfNavMesh(g)) continue;
-    ColliderShape shape = col->shape();
-    glm::vec3 size{0.f};
-    switch (shape.kind) {
-      case ColliderShape::Kind::Box:
-        size = shape.size;
-        break;
-      case ColliderShape::Kind::Sphere:
-        size = glm::vec3(shape.radius * 2.f);
-        break;
-      case ColliderShape::Kind::Capsule:
-        size = glm::vec3(shape.radius * 2.f);
-        size[shape.direction] = std::max(shape.radius * 2.f, shape.height);
-        break;
-      case ColliderShape::Kind::None:
-        continue;
-    }
-    out.push_back(NavBoxOf(g.transform(), col->center, size));
+  World& world = engine->Part<World>();
+  if (world_ != &world || version_ != world.structureVersion()) Gather(world);
+  for (const Candidate& k : candidates_) {
+    const Collider& col = *k.collider;
+    if (!col.enabled() || col.isTrigger) continue;
+    if (k.body && !k.body->isKinematic) continue;
+    bool leftOut = false;
+    for (const NavMeshModifier* m : k.modifiers) leftOut = leftOut || (m->enabled() && m->ignoreFromBuild);
+    if (leftOut) continue;
+    NavBox box;
+    if (ColliderBoxOf(col, box)) out.push_back(box);
   }
 }
 

@@ -1,15 +1,19 @@
-// NavMesh: the Recast bake of boxes into a single-tile Detour navmesh, and the Detour queries on it.
+// NavMesh: the Recast bake of boxes into a tiled Detour navmesh, and the Detour queries on it.
 #include "platform/nav/nav_mesh.h"
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourNode.h>
 #include <Recast.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace hp {
@@ -20,8 +24,6 @@ static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "corners are handed to Det
 constexpr int kMaxPathPolys = 256;
 constexpr int kMaxSearchNodes = 2048;
 constexpr int kMaxMoveVisited = 16;
-// A single tile's heightfield holds a pointer per cell; past this the level wants tiling.
-constexpr long long kMaxCells = 4'000'000;
 constexpr unsigned short kWalkFlag = 1;
 
 // Recast reports failures only through its context: keep the first error for lastError().
@@ -172,38 +174,89 @@ const char* NavStatusName(NavStatus status) {
 
 std::ostream& operator<<(std::ostream& out, NavStatus status) { return out << NavStatusName(status); }
 
+// One tile of the mesh as last built: the boxes that reached it (the tile is a function of them
+// and the settings alone) and its place in the Detour mesh.
+struct BakedTile {
+  std::vector<NavBox> solids, obstacles;
+  dtTileRef ref = 0;  // 0: nothing walkable came of it
+  int polys = 0;
+  glm::vec3 bmin{0.f}, bmax{0.f};
+};
+
+using TileKey = std::pair<int, int>;  // (x, z) on the tile grid
+
 struct NavMesh::Impl {
   NavMeshSettings settings;
+  bool haveSettings = false;
   Owned<dtNavMesh> mesh;
   Owned<dtNavMeshQuery> query{dtAllocNavMeshQuery()};
   dtQueryFilter filter;
   std::string error;
   std::uint32_t generation = 0;
   int polys = 0;
+  int builtLastBake = 0;
   glm::vec3 bmin{0.f}, bmax{0.f};
   glm::vec3 nearExtents{0.f};
   std::array<dtPolyRef, kMaxPathPolys> path{};
+  std::map<TileKey, BakedTile> tiles;
   // Kept between bakes so that a re-bake does not allocate them again.
   std::vector<float> verts;
   std::vector<int> tris;
   std::vector<unsigned char> areas;
 
+  void Clear() {
+    mesh.reset();
+    tiles.clear();
+    polys = 0;
+  }
+  bool empty() const { return !mesh || polys == 0; }
+  // Detour picks the nearest of the polygons whose bounds meet the search box, however far the
+  // polygon itself is: a long polygon of a neighbouring mesh tile would count as under a point
+  // in a gap. Only a point on the mesh within the box counts.
   dtPolyRef Nearest(const glm::vec3& p, const glm::vec3& extents, glm::vec3& onMesh) {
     dtPolyRef ref = 0;
     if (dtStatusFailed(query->findNearestPoly(&p.x, &extents.x, &filter, &ref, &onMesh.x))) return 0;
+    if (glm::any(glm::greaterThan(glm::abs(onMesh - p), extents + glm::vec3(1e-4f)))) return 0;
     return ref;
   }
   // A search box around `p` big enough to take in the whole mesh.
   glm::vec3 WholeMeshExtents(const glm::vec3& p) const {
     return glm::abs(p - (bmin + bmax) * 0.5f) + (bmax - bmin) * 0.5f + glm::vec3(0.1f);
   }
+  NavStatus BuildTile(const TileKey& key, BakedTile& tile, std::string& why);
 };
+
+namespace {
+
+constexpr int kMaxTiles = 4096;         // 12 bits of a polygon reference
+constexpr int kMaxPolysPerTile = 1024;  // 10 bits; the salt keeps the other 10
+
+// The part of the tile grid that a box's footprint, grown by `grow`, reaches.
+void TileRange(const NavBox& box, float tileWorld, float grow, int& x0, int& z0, int& x1, int& z1) {
+  glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (const glm::vec3& c : box.Corners()) {
+    lo = glm::min(lo, c);
+    hi = glm::max(hi, c);
+  }
+  x0 = static_cast<int>(std::floor((lo.x - grow) / tileWorld));
+  z0 = static_cast<int>(std::floor((lo.z - grow) / tileWorld));
+  x1 = static_cast<int>(std::floor((hi.x + grow) / tileWorld));
+  z1 = static_cast<int>(std::floor((hi.z + grow) / tileWorld));
+}
+
+}  // namespace
 
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
 NavMesh::~NavMesh() = default;
 
-bool NavMesh::empty() const { return !impl_->mesh; }
+bool NavMesh::empty() const { return impl_->empty(); }
 int NavMesh::polyCount() const { return impl_->polys; }
+int NavMesh::tileCount() const {
+  int n = 0;
+  for (const auto& [key, tile] : impl_->tiles) n += tile.ref != 0;
+  return n;
+}
+int NavMesh::tilesBuiltLastBake() const { return impl_->builtLastBake; }
 const NavMeshSettings& NavMesh::settings() const { return impl_->settings; }
 const std::string& NavMesh::lastError() const { return impl_->error; }
 std::uint32_t NavMesh::generation() const { return impl_->generation; }
@@ -212,11 +265,10 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
                         const NavMeshSettings& settings) {
   Impl& m = *impl_;
   ++m.generation;
-  m.mesh.reset();
-  m.polys = 0;
   m.error.clear();
-  m.settings = settings;
+  m.builtLastBake = 0;
   auto fail = [&m](std::string why) {
+    m.Clear();
     m.error = "navmesh bake: " + std::move(why);
     return NavStatus::Failed;
   };
@@ -225,22 +277,108 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
   const float values[] = {s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlope, s.cellSize, s.cellHeight};
   if (!std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); }) ||
       s.cellSize <= 0.f || s.cellHeight <= 0.f || s.agentHeight <= 0.f || s.agentRadius < 0.f || s.maxClimb < 0.f ||
-      s.maxSlope < 0.f || s.maxSlope >= 90.f)
-    return fail("settings out of range (cell sizes and agent height must be positive, slope below 90°)");
+      s.maxSlope < 0.f || s.maxSlope >= 90.f || s.tileCells < 8 || s.tileCells > 1024)
+    return fail(
+        "settings out of range (cell sizes and agent height must be positive, slope below 90°, 8 to 1024 cells a "
+        "tile)");
   // Recast keeps the clear height above a cell in 8 bits.
   if (s.agentHeight / s.cellHeight > 255.f) return fail("agent height is more than 255 cell heights");
   for (std::size_t b = 0; b < solids.size(); ++b)
     if (!solids[b].finite()) return fail("solid box " + std::to_string(b) + " is not finite");
   for (std::size_t b = 0; b < obstacles.size(); ++b)
     if (!obstacles[b].finite()) return fail("obstacle box " + std::to_string(b) + " is not finite");
-  if (solids.empty()) return NavStatus::Complete;  // nothing to stand on: an empty mesh
 
-  glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-  for (const NavBox& box : solids)
-    for (const glm::vec3& c : box.Corners()) {
-      lo = glm::min(lo, c);
-      hi = glm::max(hi, c);
+  const bool sameSettings = m.haveSettings && std::memcmp(&m.settings, &s, sizeof s) == 0;
+  if (!sameSettings || !m.mesh) m.Clear();
+  m.settings = s;
+  m.haveSettings = true;
+
+  // Which boxes reach which tile: a tile is baked with a border of the agent radius and three
+  // cells round it, and an obstacle carves half a cell beyond its footprint.
+  const float tileWorld = static_cast<float>(s.tileCells) * s.cellSize;
+  const int walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+  const float border = static_cast<float>(walkableRadius + 3) * s.cellSize;
+  std::map<TileKey, BakedTile> wanted;
+  auto spread = [&](std::span<const NavBox> boxes, float grow, bool solid) -> bool {
+    for (const NavBox& box : boxes) {
+      int x0, z0, x1, z1;
+      TileRange(box, tileWorld, border + grow, x0, z0, x1, z1);
+      if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxTiles) return false;
+      for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+          // Obstacles only matter where there is something to carve.
+          if (!solid && !wanted.count({x, z})) continue;
+          (solid ? wanted[{x, z}].solids : wanted[{x, z}].obstacles).push_back(box);
+        }
     }
+    return wanted.size() <= static_cast<std::size_t>(kMaxTiles);
+  };
+  if (!spread(solids, 0.f, true) || !spread(obstacles, s.cellSize, false))
+    return fail("level spans more than " + std::to_string(kMaxTiles) + " tiles of " + std::to_string(tileWorld) + " m");
+
+  if (!m.mesh && !wanted.empty()) {
+    Owned<dtNavMesh> mesh(dtAllocNavMesh());
+    dtNavMeshParams params{};
+    params.orig[0] = params.orig[1] = params.orig[2] = 0.f;
+    params.tileWidth = params.tileHeight = tileWorld;
+    params.maxTiles = kMaxTiles;
+    params.maxPolys = kMaxPolysPerTile;
+    if (!mesh || dtStatusFailed(mesh->init(&params))) return fail("Detour could not set up the tiled mesh");
+    if (!m.query || dtStatusFailed(m.query->init(mesh.get(), kMaxSearchNodes))) return fail("query set-up failed");
+    m.mesh = std::move(mesh);
+  }
+
+  // Tiles nothing reaches any more go; tiles whose boxes changed are built again.
+  for (auto it = m.tiles.begin(); it != m.tiles.end();) {
+    if (wanted.count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second.ref) m.mesh->removeTile(it->second.ref, nullptr, nullptr);
+    it = m.tiles.erase(it);
+  }
+  for (auto& [key, want] : wanted) {
+    auto have = m.tiles.find(key);
+    if (have != m.tiles.end() && have->second.solids == want.solids && have->second.obstacles == want.obstacles)
+      continue;
+    if (have != m.tiles.end() && have->second.ref) m.mesh->removeTile(have->second.ref, nullptr, nullptr);
+    BakedTile& tile = m.tiles[key];
+    tile.solids = std::move(want.solids);
+    tile.obstacles = std::move(want.obstacles);
+    tile.ref = 0;
+    tile.polys = 0;
+    std::string why;
+    ++m.builtLastBake;
+    if (m.BuildTile(key, tile, why) == NavStatus::Failed) return fail(why);
+  }
+
+  m.polys = 0;
+  glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+  for (const auto& [key, tile] : m.tiles) {
+    if (!tile.ref) continue;
+    m.polys += tile.polys;
+    lo = glm::min(lo, tile.bmin);
+    hi = glm::max(hi, tile.bmax);
+  }
+  if (m.polys == 0) {
+    m.bmin = m.bmax = glm::vec3(0.f);
+  } else {
+    m.bmin = lo;
+    m.bmax = hi;
+  }
+  // Generous enough for an agent standing in the strip the erosion took off an edge.
+  const float reach = 2.f * s.agentRadius + s.cellSize;
+  m.nearExtents = {reach, std::max(s.maxClimb, 0.5f * s.agentHeight), reach};
+  return NavStatus::Complete;
+}
+
+NavStatus NavMesh::Impl::BuildTile(const TileKey& key, BakedTile& tile, std::string& why) {
+  const NavMeshSettings& s = settings;
+  auto fail = [&why](std::string reason) {
+    why = std::move(reason);
+    return NavStatus::Failed;
+  };
+  if (tile.solids.empty()) return NavStatus::Complete;
 
   rcConfig cfg{};
   cfg.cs = s.cellSize;
@@ -252,30 +390,36 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
   cfg.maxEdgeLen = static_cast<int>(12.f / cfg.cs);
   cfg.maxSimplificationError = 0.8f;
   // Islands under 0.1 m² are scraps left between obstacles; regions under 1 m² fold into a
-  // neighbour. Counted in cells, so that they mean the same at any cell size.
+  // neighbour. Counted in cells, so that they mean the same at any cell size. Recast keeps
+  // regions that touch a tile's border whatever their size, so an island cut by a tile edge
+  // is judged whole.
   cfg.minRegionArea = std::max(1, static_cast<int>(std::lround(0.1 / (double(cfg.cs) * cfg.cs))));
   cfg.mergeRegionArea = static_cast<int>(std::lround(1.0 / (double(cfg.cs) * cfg.cs)));
   cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
   cfg.detailSampleDist = cfg.cs * 3.f;  // a step up ramps over no more than ~0.3
   cfg.detailSampleMaxError = cfg.ch;
+  cfg.tileSize = s.tileCells;
+  cfg.borderSize = cfg.walkableRadius + 3;
+  cfg.width = cfg.tileSize + 2 * cfg.borderSize;
+  cfg.height = cfg.tileSize + 2 * cfg.borderSize;
   // The grid sits on world multiples of the cell size, so that tile edges on those multiples fall
   // on cell edges and moving one box never shifts the grid under the others.
-  cfg.bmin[0] = std::floor(lo.x / cfg.cs) * cfg.cs;
-  cfg.bmin[1] = std::floor(lo.y / cfg.ch) * cfg.ch - cfg.ch;
-  cfg.bmin[2] = std::floor(lo.z / cfg.cs) * cfg.cs;
-  cfg.bmax[0] = std::ceil(hi.x / cfg.cs) * cfg.cs;
-  cfg.bmax[1] = hi.y + cfg.ch;
-  cfg.bmax[2] = std::ceil(hi.z / cfg.cs) * cfg.cs;
-  const double cellsX = std::round((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
-  const double cellsZ = std::round((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
-  if (cellsX * cellsZ > double(kMaxCells))
-    return fail("level is " + std::to_string(static_cast<long long>(cellsX)) + "×" +
-                std::to_string(static_cast<long long>(cellsZ)) + " cells, too large for one tile at cell size " +
-                std::to_string(cfg.cs));
+  const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+  const float pad = static_cast<float>(cfg.borderSize) * cfg.cs;
+  float lowY = std::numeric_limits<float>::max(), highY = std::numeric_limits<float>::lowest();
+  for (const NavBox& box : tile.solids)
+    for (const glm::vec3& c : box.Corners()) {
+      lowY = std::min(lowY, c.y);
+      highY = std::max(highY, c.y);
+    }
+  cfg.bmin[0] = static_cast<float>(key.first) * tileWorld - pad;
+  cfg.bmin[1] = std::floor(lowY / cfg.ch) * cfg.ch - cfg.ch;
+  cfg.bmin[2] = static_cast<float>(key.second) * tileWorld - pad;
+  cfg.bmax[0] = static_cast<float>(key.first + 1) * tileWorld + pad;
+  cfg.bmax[1] = highY + cfg.ch;
+  cfg.bmax[2] = static_cast<float>(key.second + 1) * tileWorld + pad;
   if ((cfg.bmax[1] - cfg.bmin[1]) / cfg.ch >= static_cast<float>(RC_SPAN_MAX_HEIGHT))
     return fail("level is too tall for cell height " + std::to_string(cfg.ch));
-  cfg.width = std::max(1, static_cast<int>(cellsX));
-  cfg.height = std::max(1, static_cast<int>(cellsZ));
 
   BakeContext ctx;
   auto recastFailed = [&](const char* step) {
@@ -289,27 +433,26 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
   // when its centre is inside the footprint. That is several times faster than rasterising
   // their triangles and does not grow the footprint by a cell the way triangle rasterisation
   // does. Tilted boxes (ramps) take the triangle path.
-  m.verts.clear();
-  m.tris.clear();
+  verts.clear();
+  tris.clear();
   const unsigned char topArea = s.maxSlope > 0.f ? RC_WALKABLE_AREA : RC_NULL_AREA;
   const auto& boxTris = BoxTriangles();
-  for (const NavBox& box : solids) {
+  for (const NavBox& box : tile.solids) {
     const glm::quat q = glm::normalize(box.rotation);
     if ((q * glm::vec3(0.f, 1.f, 0.f)).y > 1.f - 1e-5f) {
       if (!FillUpright(box, cfg, topArea, ctx, *solid)) return recastFailed("rasterise");
       continue;
     }
-    const int base = static_cast<int>(m.verts.size() / 3);
-    for (const glm::vec3& c : box.Corners()) m.verts.insert(m.verts.end(), {c.x, c.y, c.z});
-    for (int i : boxTris) m.tris.push_back(base + i);
+    const int base = static_cast<int>(verts.size() / 3);
+    for (const glm::vec3& c : box.Corners()) verts.insert(verts.end(), {c.x, c.y, c.z});
+    for (int i : boxTris) tris.push_back(base + i);
   }
-  if (!m.tris.empty()) {
-    const int nverts = static_cast<int>(m.verts.size() / 3);
-    const int ntris = static_cast<int>(m.tris.size() / 3);
-    m.areas.assign(static_cast<std::size_t>(ntris), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, m.verts.data(), nverts, m.tris.data(), ntris, m.areas.data());
-    if (!rcRasterizeTriangles(&ctx, m.verts.data(), nverts, m.tris.data(), m.areas.data(), ntris, *solid,
-                              cfg.walkableClimb))
+  if (!tris.empty()) {
+    const int nverts = static_cast<int>(verts.size() / 3);
+    const int ntris = static_cast<int>(tris.size() / 3);
+    areas.assign(static_cast<std::size_t>(ntris), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb))
       return recastFailed("rasterise");
   }
   // No ledge filter: it exists to take back the cell that conservative rasterisation adds at
@@ -325,7 +468,7 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
   // Carve before eroding: erosion treats carved cells as edges, which grows every obstacle by the
   // agent radius for free. The height range is the space an agent on the surface fills, so an
   // obstacle hanging above head height leaves the floor under it walkable.
-  for (const NavBox& obstacle : obstacles) {
+  for (const NavBox& obstacle : tile.obstacles) {
     // Grown by half a cell so that the carve (cells whose centre is inside) covers every cell
     // the obstacle touches: the agent then keeps at least its radius from it.
     NavBox o = obstacle;
@@ -342,7 +485,8 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
   }
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return recastFailed("erode");
   if (!rcBuildDistanceField(&ctx, *chf)) return recastFailed("distance field");
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return recastFailed("regions");
+  if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+    return recastFailed("regions");
 
   Owned<rcContourSet> contours(rcAllocContourSet());
   if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
@@ -352,8 +496,9 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
   Owned<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
   if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
     return recastFailed("detail mesh");
-  if (pmesh->npolys == 0) return NavStatus::Complete;  // solids, but nowhere to stand
-  if (pmesh->nverts >= 0xffff) return fail("too many vertices for one tile");
+  if (pmesh->npolys == 0) return NavStatus::Complete;  // solids, but nowhere to stand here
+  if (pmesh->nverts >= 0xffff) return fail("too many vertices in one tile");
+  if (pmesh->npolys > kMaxPolysPerTile) return fail("too many polygons in one tile");
 
   for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
@@ -373,6 +518,9 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
   params.walkableHeight = s.agentHeight;
   params.walkableRadius = s.agentRadius;
   params.walkableClimb = s.maxClimb;
+  params.tileX = key.first;
+  params.tileY = key.second;
+  params.tileLayer = 0;
   rcVcopy(params.bmin, pmesh->bmin);
   rcVcopy(params.bmax, pmesh->bmax);
   params.cs = cfg.cs;
@@ -381,31 +529,22 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&params, &data, &size)) return fail("Detour refused the polygon mesh");
-
-  Owned<dtNavMesh> mesh(dtAllocNavMesh());
-  if (!mesh) {
+  dtTileRef ref = 0;
+  if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, &ref))) {
     dtFree(data);
-    return fail("out of memory");
+    return fail("Detour could not load a tile");
   }
-  if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-    dtFree(data);
-    return fail("Detour could not load the tile");
-  }
-  if (!m.query || dtStatusFailed(m.query->init(mesh.get(), kMaxSearchNodes))) return fail("query set-up failed");
-  m.mesh = std::move(mesh);
-  m.polys = pmesh->npolys;
-  m.bmin = {pmesh->bmin[0], pmesh->bmin[1], pmesh->bmin[2]};
-  m.bmax = {pmesh->bmax[0], pmesh->bmax[1], pmesh->bmax[2]};
-  // Generous enough for an agent standing in the strip the erosion took off an edge.
-  const float reach = 2.f * s.agentRadius + s.cellSize;
-  m.nearExtents = {reach, std::max(s.maxClimb, 0.5f * s.agentHeight), reach};
+  tile.ref = ref;
+  tile.polys = pmesh->npolys;
+  tile.bmin = {pmesh->bmin[0], pmesh->bmin[1], pmesh->bmin[2]};
+  tile.bmax = {pmesh->bmax[0], pmesh->bmax[1], pmesh->bmax[2]};
   return NavStatus::Complete;
 }
 
 NavStatus NavMesh::FindPath(const glm::vec3& start, const glm::vec3& end, std::span<glm::vec3> corners, int& count) {
   count = 0;
   Impl& m = *impl_;
-  if (!m.mesh || !Finite(start)) return NavStatus::Failed;
+  if (m.empty() || !Finite(start)) return NavStatus::Failed;
   NavPoint from;
   dtPolyRef ref = m.Nearest(start, m.nearExtents, from.position);
   if (!ref) return NavStatus::Failed;
@@ -416,7 +555,7 @@ NavStatus NavMesh::FindPath(const glm::vec3& start, const glm::vec3& end, std::s
 NavStatus NavMesh::FindPath(const NavPoint& start, const glm::vec3& end, std::span<glm::vec3> corners, int& count) {
   count = 0;
   Impl& m = *impl_;
-  if (!m.mesh || !Finite(start.position) || !Finite(end)) return NavStatus::Failed;
+  if (m.empty() || !Finite(start.position) || !Finite(end)) return NavStatus::Failed;
   const auto startRef = static_cast<dtPolyRef>(start.poly);
   if (!m.mesh->isValidPolyRef(startRef)) return NavStatus::Failed;
 
@@ -430,12 +569,47 @@ NavStatus NavMesh::FindPath(const NavPoint& start, const glm::vec3& end, std::sp
   if (!endRef) return NavStatus::Failed;
 
   int npolys = 0;
-  const dtStatus found = m.query->findPath(startRef, endRef, &start.position.x, &target.x, &m.filter, m.path.data(),
-                                           &npolys, kMaxPathPolys);
+  dtStatus found = m.query->findPath(startRef, endRef, &start.position.x, &target.x, &m.filter, m.path.data(), &npolys,
+                                     kMaxPathPolys);
   if (dtStatusFailed(found) || npolys == 0) return NavStatus::Failed;
-  // Unreachable: Detour aims the straight path at the point of the last polygon nearest the end,
-  // so that it stops at the near edge rather than pointing across the gap.
+  // Unreachable: the way goes to the reachable point nearest the end. Detour's partial path
+  // stops in the polygon whose entry point came nearest, which depends on how the mesh happens
+  // to be cut into polygons (and tiles); so every polygon the search reached is asked for its
+  // point nearest the end, and the way is found again to the best of them. The straight path
+  // then stops at the near edge rather than pointing across the gap.
   const bool reached = m.path[static_cast<std::size_t>(npolys - 1)] == endRef;
+  if (!reached && !dtStatusDetail(found, DT_OUT_OF_NODES)) {
+    const dtNodePool* pool = m.query->getNodePool();
+    dtPolyRef best = 0;
+    glm::vec3 bestPoint(0.f);
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int i = 1; pool && i <= pool->getNodeCount(); ++i) {
+      const dtNode* node = pool->getNodeAtIdx(static_cast<unsigned>(i));
+      if (!node || !node->id || !(node->flags & (DT_NODE_OPEN | DT_NODE_CLOSED))) continue;
+      glm::vec3 p;
+      if (dtStatusFailed(m.query->closestPointOnPoly(node->id, &end.x, &p.x, nullptr))) continue;
+      if (const float d = glm::distance(p, end); d < bestDistance) {
+        bestDistance = d;
+        best = node->id;
+        bestPoint = p;
+      }
+    }
+    if (best) {
+      int n = 0;
+      const dtStatus again = m.query->findPath(startRef, best, &start.position.x, &bestPoint.x, &m.filter,
+                                               m.path.data(), &n, kMaxPathPolys);
+      if (dtStatusSucceed(again) && n > 0 && m.path[static_cast<std::size_t>(n - 1)] == best) {
+        npolys = n;
+        found = again;
+        target = bestPoint;
+      } else {
+        // The search state is gone: the first answer stands.
+        found = m.query->findPath(startRef, endRef, &start.position.x, &target.x, &m.filter, m.path.data(), &npolys,
+                                  kMaxPathPolys);
+        if (dtStatusFailed(found) || npolys == 0) return NavStatus::Failed;
+      }
+    }
+  }
   const NavStatus partial =
       offMesh || !reached || dtStatusDetail(found, DT_PARTIAL_RESULT) ? NavStatus::Partial : NavStatus::Complete;
   if (corners.empty()) return NavStatus::Truncated | partial;
@@ -454,7 +628,7 @@ NavStatus NavMesh::FindPath(const NavPoint& start, const glm::vec3& end, std::sp
 
 bool NavMesh::Locate(const glm::vec3& point, float maxDistance, NavPoint& out) {
   Impl& m = *impl_;
-  if (!m.mesh || !Finite(point) || !(maxDistance >= 0.f)) return false;
+  if (m.empty() || !Finite(point) || !(maxDistance >= 0.f)) return false;
   const float e = std::max(maxDistance, 1e-3f);
   glm::vec3 onMesh;
   const dtPolyRef ref = m.Nearest(point, glm::vec3(e), onMesh);
@@ -473,7 +647,7 @@ bool NavMesh::SamplePosition(const glm::vec3& point, float maxDistance, glm::vec
 bool NavMesh::MoveAlongSurface(NavPoint& at, const glm::vec3& target) {
   Impl& m = *impl_;
   const auto ref = static_cast<dtPolyRef>(at.poly);
-  if (!m.mesh || !m.mesh->isValidPolyRef(ref) || !Finite(target)) return false;
+  if (m.empty() || !m.mesh->isValidPolyRef(ref) || !Finite(target)) return false;
   glm::vec3 result;
   dtPolyRef visited[kMaxMoveVisited];
   int nvisited = 0;

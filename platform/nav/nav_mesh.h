@@ -14,8 +14,10 @@
 //   - obstacles: carve their footprint grown by the agent radius, where they overlap the space
 //     an agent standing on the surface would fill (feet to head).
 //   - heights on the mesh are within 0.01 of the tops (away from a step's ramp).
-// The mesh is a single tile, which suits levels up to a few tens of metres across (a 10×10
-// level bakes in about 2 ms).
+// The mesh is cut into square tiles on a fixed world grid, each baked from the boxes that reach
+// it (with a border wide enough that erosion and regions come out as in one piece); a bake after
+// a change builds again only the tiles whose boxes changed, so a moving piece costs its own
+// tiles whatever the size of the level.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -51,6 +53,9 @@ struct NavMeshSettings {
   float maxSlope = 45.f;     // degrees
   float cellSize = 0.1f;     // horizontal size of a bake cell
   float cellHeight = 0.01f;  // vertical size of a bake cell
+  // Cells along a side of a mesh tile: 4.8 m, so a piece and the tiles beside it usually
+  // touch one or two mesh tiles, while the border every mesh tile is baked with stays small.
+  int tileCells = 48;
 };
 
 // What a bake or query came to. Callers must look at it: Partial is a normal answer, not an error.
@@ -88,12 +93,18 @@ class NavMesh {
   NavMesh& operator=(const NavMesh&) = delete;
 
   // Replaces the mesh. Solids are rasterised, obstacles carve. On Failed the mesh is empty and
-  // lastError() says why; a level with nothing walkable is Complete with an empty mesh.
+  // lastError() says why; a level with nothing walkable is Complete with an empty mesh. Only the
+  // tiles whose boxes differ from the last bake are built again; the mesh is the same as a bake
+  // from nothing would give.
   [[nodiscard]] NavStatus Bake(std::span<const NavBox> solids, std::span<const NavBox> obstacles,
                                const NavMeshSettings& settings);
 
   bool empty() const;
   int polyCount() const;
+  int tileCount() const;  // mesh tiles with somewhere to walk
+  // Mesh tiles built by the last Bake, walkable or not (all of them after a change of settings
+  // or a failure).
+  int tilesBuiltLastBake() const;
   const NavMeshSettings& settings() const;
   const std::string& lastError() const;
   std::uint32_t generation() const;  // counts bakes; a NavPoint from an older one is stale

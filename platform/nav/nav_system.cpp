@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "platform/core/log.h"
@@ -17,7 +18,7 @@ namespace hp {
 NavSystem::NavSystem(Runtime& engine) {
   engine.AddPhaseHandler(Runtime::Phase::Animation, Runtime::Rank::Navigation, [this] { Step(); });
   // The level's solid colliders are its ground; a moved piece is noticed by the frame's check.
-  AddSourceProvider(CollectColliderSolids);
+  AddSourceProvider([ground = std::make_shared<ColliderGround>()](std::vector<NavBox>& out) { ground->Collect(out); });
 }
 
 NavSystem::~NavSystem() = default;
@@ -98,18 +99,24 @@ std::size_t NavSystem::Gather(std::vector<NavBox>& solids, std::vector<NavBox>& 
 
 // A still character's world box is worked out afresh from its transform every frame and comes out
 // a bit or two different (a rotation round-tripped through angles): compared exactly, it re-baked
-// the mesh every frame of any level with a character in it. A tenth of a millimetre is a
-// hundredth of the mesh's finest cell; anything that moves further is baked.
-bool NavSystem::SameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b) {
+// the mesh every frame of any level with a character in it. Boxes are compared by where they
+// reach: centre, half extents and each turned half axis within a hundredth of the mesh's finest
+// cell, so that a turn one float step off is the same box and anything that moves further is baked.
+bool NavSystem::SameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b, float cellSize) {
   if (a.size() != b.size()) return false;
-  constexpr float kNear = 1e-4f;
-  auto near = [](const glm::vec3& x, const glm::vec3& y) {
-    return glm::all(glm::lessThanEqual(glm::abs(x - y), glm::vec3(kNear)));
+  const float tolerance = 1e-3f * cellSize;
+  auto near = [tolerance](const glm::vec3& x, const glm::vec3& y) {
+    return glm::all(glm::lessThanEqual(glm::abs(x - y), glm::vec3(tolerance)));
   };
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!near(a[i].center, b[i].center) || !near(a[i].halfExtents, b[i].halfExtents)) return false;
-    // q and -q are the same turn.
-    if (std::abs(glm::dot(a[i].rotation, b[i].rotation)) < 1.f - 1e-7f) return false;
+    if (a[i].rotation == b[i].rotation) continue;
+    const glm::quat qa = glm::normalize(a[i].rotation), qb = glm::normalize(b[i].rotation);
+    for (int axis = 0; axis < 3; ++axis) {
+      glm::vec3 half(0.f);
+      half[axis] = std::abs(a[i].halfExtents[axis]);
+      if (!near(qa * half, qb * half)) return false;
+    }
   }
   return true;
 }
@@ -131,7 +138,8 @@ void NavSystem::EnsureBaked() {
     gathered = true;
     everChecked_ = true;
     checkedFrame_ = frame;
-    dirty_ = !SameBoxes(seenSolids_, bakedSolids_) || !SameBoxes(seenObstacles_, bakedObstacles_);
+    dirty_ = !SameBoxes(seenSolids_, bakedSolids_, settings_.cellSize) ||
+             !SameBoxes(seenObstacles_, bakedObstacles_, settings_.cellSize);
   }
   if (!dirty_) return;
   if (!gathered) dropped = Gather(seenSolids_, seenObstacles_);

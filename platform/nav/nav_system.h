@@ -5,8 +5,9 @@
 //   - Baking is lazy and happens at most once per frame: the first query of a frame (an agent
 //     step, SetDestination, FindPath, SamplePosition, mesh()) re-bakes if something changed.
 //     "Changed" is a provider added or removed, MarkDirty(), new settings, or any box differing
-//     from the last bake (checked once per frame, so a moved tile or obstacle is noticed on
-//     its own). A change made after this frame's bake shows up in the next frame's mesh.
+//     from the last bake by more than a thousandth of a cell (checked once per frame, so a moved
+//     tile or obstacle is noticed on its own). A change made after this frame's bake shows up in
+//     the next frame's mesh. A bake builds only the mesh tiles whose boxes changed (NavMesh).
 //   - Agents move in the Animation step of the frame (step 8 of docs/frame-order.md): after
 //     Update and timed calls, so a destination set in Update is walked the same frame, and
 //     before LateUpdate, so cameras see where the agents are now.
@@ -81,7 +82,7 @@ class NavSystem {
   std::uint64_t checkedFrame_ = 0;
   bool everChecked_ = false;
   std::uint64_t bakeCount_ = 0;
-  static bool SameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b);
+  static bool SameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b, float cellSize);
   std::vector<NavBox> bakedSolids_, bakedObstacles_;
   std::vector<NavBox> seenSolids_, seenObstacles_;
   std::vector<Ref<NavMeshAgent>> agents_;

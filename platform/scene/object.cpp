@@ -24,10 +24,29 @@ glm::mat4 Transform::LocalMatrix() const {
   return glm::scale(m, localScale);
 }
 
+void Transform::Refresh() const {
+  const GameObject* parentObject = owner_.parent();
+  const Transform* p = parentObject ? &parentObject->transform() : nullptr;
+  if (p) p->Refresh();
+  if (made_ && p == madeParent_ && (!p || p->version_ == madeParentVersion_) && localPosition == madePosition_ &&
+      localRotation == madeRotation_ && localScale == madeScale_)
+    return;
+  const glm::mat4 local = LocalMatrix();
+  const glm::mat4 world = p ? p->world_ * local : local;
+  madePosition_ = localPosition;
+  madeRotation_ = localRotation;
+  madeScale_ = localScale;
+  madeParent_ = p;
+  madeParentVersion_ = p ? p->version_ : 0;
+  // A write of the same values (a motor that sets its rotation every frame) is not a move.
+  if (!made_ || world != world_) ++version_;
+  world_ = world;
+  made_ = true;
+}
+
 glm::mat4 Transform::WorldMatrix() const {
-  glm::mat4 m = LocalMatrix();
-  for (GameObject* p = owner_.parent(); p; p = p->parent()) m = p->transform().LocalMatrix() * m;
-  return m;
+  Refresh();
+  return world_;
 }
 
 glm::vec3 Transform::position() const { return glm::vec3(WorldMatrix()[3]); }
@@ -70,6 +89,7 @@ void Behaviour::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   GameObject& go = gameObject();
+  go.world().NoteStructureChange();
   if (!go.scene() || !go.scene()->live() || !go.activeInHierarchy()) return;
   if (on)
     go.world().EnableBehaviour(*this);
@@ -127,6 +147,7 @@ void GameObject::SetActive(bool on) {
   bool parentActive = !parent_ || parent_->activeInHierarchy();
   bool live = scene_ && scene_->live() && parentActive && !destroyPending_;
   activeSelf_ = on;
+  world_.NoteStructureChange();
   if (!live) return;
   if (on)
     world_.Activated(*this);
@@ -140,6 +161,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (p == this) throw std::invalid_argument("an object cannot become its own descendant");
   glm::mat4 world = transform_.WorldMatrix();
   bool wasActive = activeInHierarchy();
+  world_.NoteStructureChange();
+  transform_.made_ = false;
   if (parent_) std::erase(parent_->children_, this);
   parent_ = newParent;
   if (newParent) newParent->children_.push_back(this);
@@ -201,6 +224,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
   c->type_ = &type;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  world_.NoteStructureChange();
   if (scene_ && scene_->live()) {
     if (auto* b = dynamic_cast<Behaviour*>(raw)) {
       world_.RegisterBehaviour(b);

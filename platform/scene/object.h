@@ -1,6 +1,7 @@
 // Scene objects: GameObject with its transform, tag and active state; Component and Behaviour
 // (the base of every game class) with the hooks the engine calls.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -29,7 +30,17 @@ class Transform {
   glm::vec3 localScale{1.f};
 
   glm::mat4 LocalMatrix() const;
+  // Kept from the last call while neither this transform nor a parent has changed: the local
+  // values are public and written all over the game, so a change is noticed by comparing them
+  // with the ones the matrix was made from, which is a few compares a level instead of a
+  // matrix product per parent.
   glm::mat4 WorldMatrix() const;
+  // Goes up each time the world matrix comes out different; a reader that keeps the number it
+  // saw knows whether the object has moved since (read it after WorldMatrix() or position()).
+  std::uint32_t worldVersion() const {
+    Refresh();
+    return version_;
+  }
   glm::vec3 position() const;
   void SetPosition(const glm::vec3& world);
   glm::quat rotation() const;
@@ -44,7 +55,18 @@ class Transform {
   Transform* parent() const;
 
  private:
+  friend class GameObject;
+  void Refresh() const;
+
   GameObject& owner_;
+  mutable glm::mat4 world_{1.f};
+  mutable glm::vec3 madePosition_{0.f};
+  mutable glm::quat madeRotation_{1.f, 0.f, 0.f, 0.f};
+  mutable glm::vec3 madeScale_{1.f};
+  mutable const Transform* madeParent_ = nullptr;
+  mutable std::uint32_t madeParentVersion_ = 0;
+  mutable std::uint32_t version_ = 0;
+  mutable bool made_ = false;
 };
 
 class Component : public Object {

@@ -3,6 +3,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/scene/load_ahead.h"
 #include "platform/scene/world.h"
 
 namespace hp {
@@ -42,7 +43,11 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::RequestLoadAsync(const std::string
   // Reading and parsing the files is the slow part and touches no scene object, so it runs on
   // a worker; the objects are built on the main thread when activation is allowed.
   load->parsed = std::async(std::launch::async, [this, name, raw] {
-    return loader_.Parse(name, [raw](float p) { raw->progress_.store(p * 0.9f); });
+    ParsedScene parsed = loader_.Parse(name, [raw](float p) { raw->progress_.store(p * 0.9f); });
+    // Still behind the progress the player sees: what the scene names that is slow to make is
+    // made now, so that the frame that activates the scene does not stall on it.
+    if (parsed.issues.empty()) MakeAheadWhatTheFilesName(loader_.assetsDir(), parsed.files);
+    return parsed;
   });
   async_.push_back(load);
   return load;

@@ -2,6 +2,7 @@
 #include "platform/scene/world.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/log.h"
 
@@ -15,6 +16,7 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
   GameObject* raw = go.get();
   raw->scene_ = this;
   objects_.push_back(std::move(go));
+  world_.NoteStructureChange();
   if (parent) {
     raw->parent_ = parent;
     parent->children_.push_back(raw);
@@ -41,7 +43,15 @@ GameObject* Scene::FindPath(const std::string& path) const {
 }
 
 // ---- World ----------------------------------------------------------------------------------
-World::World() : persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad")) { persistent_->live_ = true; }
+World::World() : persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad")) {
+  persistent_->live_ = true;
+  NoteStructureChange();
+}
+
+void World::NoteStructureChange() {
+  static std::atomic<std::uint64_t> worldStructureStamps{0};
+  structure_ = ++worldStructureStamps;
+}
 
 World::~World() {
   scheduler_.Clear();
@@ -109,6 +119,7 @@ void World::Deactivated(GameObject& root) {
 }
 
 void World::Activate(std::unique_ptr<Scene> scene) {
+  NoteStructureChange();
   if (active_) {
     std::vector<GameObject*> roots = active_->Roots();
     DestroyNow(roots);
@@ -133,6 +144,7 @@ void World::MakePersistent(GameObject& go) {
 }
 
 void World::MoveSubtree(GameObject& root, Scene& to) {
+  to.world().NoteStructureChange();
   std::vector<GameObject*> subtree;
   CollectSubtree(root, subtree);
   for (GameObject* g : subtree) {
@@ -151,6 +163,7 @@ void World::Destroy(Component& c) { destroyComponents_.push_back(&c); }
 
 void World::FlushDestroyed() {
   if (!destroyComponents_.empty()) {
+    NoteStructureChange();
     auto comps = std::move(destroyComponents_);
     destroyComponents_.clear();
     for (auto& ref : comps) {
@@ -164,6 +177,7 @@ void World::FlushDestroyed() {
         std::erase(pendingStart_, b);
       }
       std::erase_if(g.components_, [c](auto& p) { return p.get() == c; });
+      NoteStructureChange();  // a list made by one of the hooks above held it
     }
   }
   if (destroyQueue_.empty()) return;
@@ -187,6 +201,7 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
       unique.push_back(g);
     }
   if (unique.empty()) return;
+  NoteStructureChange();
   std::vector<Behaviour*> dying;
   for (GameObject* g : unique)
     for (auto& c : g->components_)
@@ -209,6 +224,7 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
     if (g->parent_ && !goes(g->parent_)) std::erase(g->parent_->children_, g);
   for (Scene* s : {active_.get(), persistent_.get()})
     if (s) std::erase_if(s->objects_, [&](auto& p) { return goes(p.get()); });
+  NoteStructureChange();
   scheduler_.Compact();
 }
 
@@ -247,30 +263,60 @@ void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
         if (!s->objects_[i]->destroyPending_) fn(*s->objects_[i]);
 }
 
+namespace {
+
+// The objects active in the hierarchy, in lookup order, as of one state of one world: tags are
+// read afresh at each lookup (they are plain fields), but which objects are live is kept until
+// the structure changes. Stamps are never reused, so (world, stamp) names the state.
+struct WorldLiveObjects {
+  const World* world = nullptr;
+  std::uint64_t stamp = 0;
+  std::vector<GameObject*> objects;
+};
+
+const std::vector<GameObject*>& LiveObjectsOf(const World& world) {
+  thread_local WorldLiveObjects kept;
+  if (kept.world != &world || kept.stamp != world.structureVersion()) {
+    kept.objects.clear();
+    world.ForEachObject([&](GameObject& g) {
+      if (g.activeInHierarchy()) kept.objects.push_back(&g);
+    });
+    kept.world = &world;
+    kept.stamp = world.structureVersion();
+  }
+  return kept.objects;
+}
+
+}  // namespace
+
 GameObject* World::FindWithTag(const std::string& tag) const {
-  GameObject* found = nullptr;
-  ForEachObject([&](GameObject& g) {
-    if (!found && g.tag == tag && g.activeInHierarchy()) found = &g;
-  });
-  return found;
+  for (GameObject* g : LiveObjectsOf(*this))
+    if (g->tag == tag) return g;
+  return nullptr;
 }
 
 std::vector<GameObject*> World::FindAllWithTag(const std::string& tag) const {
   std::vector<GameObject*> out;
-  ForEachObject([&](GameObject& g) {
-    if (g.tag == tag && g.activeInHierarchy()) out.push_back(&g);
-  });
+  for (GameObject* g : LiveObjectsOf(*this))
+    if (g->tag == tag) out.push_back(g);
   return out;
 }
 
 std::vector<Component*> World::FindComponents(const TypeInfo& type, bool includeInactive) const {
-  std::vector<Component*> out;
+  return LiveComponents(type, includeInactive);
+}
+
+const std::vector<Component*>& World::LiveComponents(const TypeInfo& type, bool includeInactive) const {
+  KeptList& kept = kept_[includeInactive ? 1 : 0][&type];
+  if (kept.version == structure_) return kept.components;
+  kept.components.clear();
   ForEachObject([&](GameObject& g) {
     if (!includeInactive && !g.activeInHierarchy()) return;
     for (auto& c : g.components_)
-      if (type.isInstance(c.get())) out.push_back(c.get());
+      if (type.isInstance(c.get())) kept.components.push_back(c.get());
   });
-  return out;
+  kept.version = structure_;
+  return kept.components;
 }
 
 GameObject* World::FindPath(const std::string& path) const {

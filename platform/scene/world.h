@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/object.h"
@@ -65,6 +66,15 @@ class World {
   GameObject* FindWithTag(const std::string& tag) const;  // active objects only
   std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
   std::vector<Component*> FindComponents(const TypeInfo& type, bool includeInactive) const;
+  // The list FindComponents gives, kept until the next change of structure: the frame asks for
+  // the same few types again and again while objects rarely come and go. Good until the next
+  // object or component is made, moved, switched on or off, enabled or disabled or destroyed, so
+  // a caller that may cause one of those while it walks the list takes FindComponents' copy.
+  const std::vector<Component*>& LiveComponents(const TypeInfo& type, bool includeInactive = false) const;
+  // Counts those changes of structure; a cache over the world keeps the count it was made at.
+  // Counts are never reused, not even by another world, so a (world, count) pair names one state.
+  std::uint64_t structureVersion() const { return structure_; }
+  void NoteStructureChange();
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (Component* c : FindComponents(TypeRegistry::Get<T>(), includeInactive)) return static_cast<T*>(c);
@@ -97,6 +107,12 @@ class World {
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponents_;
   Scheduler scheduler_;
+  std::uint64_t structure_ = 0;
+  struct KeptList {
+    std::uint64_t version = 0;
+    std::vector<Component*> components;
+  };
+  mutable std::unordered_map<const TypeInfo*, KeptList> kept_[2];  // [includeInactive]
 };
 
 }  // namespace hp

@@ -15,7 +15,9 @@ Camera* Camera::main() {
   Runtime* e = Runtime::CurrentOrNull();
   if (!e) return nullptr;
   Camera* first = nullptr;
-  for (Component* c : e->Part<World>().FindComponents(TypeRegistry::Get<Camera>(), false)) {
+  // The kept list of live cameras: the camera is asked for several times a frame, and a walk of
+  // the world to find it cost a third of a level's frame.
+  for (Component* c : e->Part<World>().LiveComponents(TypeRegistry::Get<Camera>())) {
     auto* cam = static_cast<Camera*>(c);
     if (!cam->enabled()) continue;
     if (cam->gameObject().CompareTag(tags::kMainCamera)) return cam;

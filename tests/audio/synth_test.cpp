@@ -10,6 +10,7 @@
 
 #include "app/validate.h"
 #include "platform/audio/clip_library.h"
+#include "platform/audio/clips_ahead.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 #include "tests/support/temp_dir.h"
@@ -225,6 +226,32 @@ TEST(SynthLibrary, MakesEachClipOnceAndLogsABrokenRecipeOnce) {
   ASSERT_EQ(log.lines.size(), 2u);
   EXPECT_NE(log.lines[0].text.find("sounds/broken.json: layers[0].frequency"), std::string::npos) << log.lines[0].text;
   EXPECT_EQ(library.Names(), (std::vector<std::string>{"beep", "broken"}));
+}
+
+// Clips made ahead on a worker are the very clips the library would make, and a broken recipe
+// made ahead is still reported, once, when the library comes to it.
+TEST(SynthLibrary, AClipMadeAheadIsTheSameClipAndABrokenOneIsStillReported) {
+  test::TempDir dir;
+  fs::create_directories(dir / "sounds");
+  std::ofstream(dir / "sounds" / "beep.json") << R"({"layers": [{"wave": "sine", "frequency": 880, "length": 0.05}]})";
+  std::ofstream(dir / "sounds" / "broken.json") << R"({"layers": [{"wave": "sine", "frequency": "high"}]})";
+  MakeClipsAhead(dir.path(), {"beep", "broken", "missing", "../sounds/beep"});
+  ClipLibrary ahead(dir.path());
+  std::shared_ptr<const AudioClip> made = ahead.Get("beep");
+  ASSERT_TRUE(made);
+  ClipLibrary other(dir.path(), kAudioSampleRate / 2);  // another rate: made here, not ahead
+  RecipeRead read = ReadSoundRecipe(dir / "sounds" / "beep.json", "sounds/beep.json");
+  ASSERT_TRUE(read.recipe);
+  const AudioClip direct = SynthesizeClip(*read.recipe);
+  EXPECT_EQ(made->samples, direct.samples);
+  EXPECT_EQ(made->loop, direct.loop);
+  EXPECT_EQ(made->name, direct.name);
+  EXPECT_EQ(other.Get("beep")->sampleRate, kAudioSampleRate / 2);
+  LogCapture log;
+  EXPECT_FALSE(ahead.Get("broken"));
+  EXPECT_FALSE(ahead.Get("broken"));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].text.find("sounds/broken.json: layers[0].frequency"), std::string::npos) << log.lines[0].text;
 }
 
 TEST(SynthValidate, ReportsEveryBrokenRecipe) {

@@ -2,10 +2,14 @@
 // errors that name file, object and field and leave the running scene as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <random>
 
 #include "platform/scene/callback_list.h"
+#include "platform/scene/load_ahead.h"
 #include "platform/ui/item_carousel.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_engine.h"
@@ -202,6 +206,46 @@ TEST_F(SceneLoading, BackgroundLoadHoldsActivationAndReportsProgress) {
   EXPECT_FLOAT_EQ(load->progress(), 1.f);
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Level");
   EXPECT_NE(engine.world().FindPath("/Level 1"), nullptr);
+}
+
+// What a background load's files name reaches the makers of slow content on the load's worker,
+// before the scene can activate: the strings of the scene, its prefabs and its levels.
+TEST_F(SceneLoading, BackgroundLoadHandsWhatItsFilesNameToTheMakersBeforeActivating) {
+  struct Seen {
+    std::mutex lock;
+    std::map<fs::path, std::vector<std::string>> names;
+  };
+  static Seen seen;
+  static const bool registered = [] {
+    AddLoadAheadMaker([](const fs::path& dir, const std::vector<std::string>& names) {
+      std::lock_guard guard(seen.lock);
+      seen.names[dir] = names;
+    });
+    return true;
+  }();
+  ASSERT_TRUE(registered);
+  assets.Write("scenes/Menu.json", R"({"objects": [{"name": "Menu"}]})");
+  assets.Write("prefabs/Jingle.json", R"({"name": "Jingle", "components": [{"type": "Board", "label": "chime"}]})");
+  assets.Write("scenes/Level.json", R"({"objects": [{"name": "Lvl", "components": [{"type": "Board", "label": "hum"}]},
+      {"prefab": "Jingle"}], "levels": [1]})");
+  assets.Write("levels/level-01.json", R"({"level": 1, "root": {"name": "Level 1", "tag": "Drone"}})");
+  test::TestEngine engine(assets.root);
+  ASSERT_TRUE(engine->scenes().LoadNow("Menu").empty());
+  auto load = SceneManager::LoadSceneAsync("Level");
+  load->allowSceneActivation = false;
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000 && names.empty(); ++i) {
+    engine.Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard guard(seen.lock);
+    if (auto it = seen.names.find(assets.root); it != seen.names.end()) names = it->second;
+  }
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");
+  for (const char* name : {"hum", "chime", "Drone", "Level 1", "Jingle"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  load->allowSceneActivation = true;
+  engine.Frame();
+  EXPECT_EQ(SceneManager::ActiveSceneName(), "Level");
 }
 
 TEST_F(SceneLoading, ReloadBuildsAFreshCopyOfTheActiveScene) {

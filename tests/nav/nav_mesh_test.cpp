@@ -432,3 +432,64 @@ TEST(NavEmpty, BadInputFailsTheBakeWithAReasonAndLeavesNoMesh) {
 
 }  // namespace
 }  // namespace hp
+
+namespace hp {
+namespace {
+
+// A re-bake after a move builds only the tiles the moved box reaches, and what comes out answers
+// every query as a bake of the same boxes from nothing does.
+TEST(NavMeshTiles, ARebakeAfterAMoveBuildsOnlyWhereTheBoxWasAndIsAndMatchesAFreshBake) {
+  // A long causeway of 1×1 tiles, far wider than a mesh tile, with a platform that slides.
+  std::vector<NavBox> solids;
+  for (int x = 0; x < 40; ++x)
+    for (int z = 0; z < 3; ++z) solids.push_back(Box({x + 0.5f, -0.1f, z + 0.5f}, {1.f, 0.2f, 1.f}));
+  const std::size_t platform = solids.size();
+  solids.push_back(Box({20.5f, -0.1f, 3.5f}, {1.f, 0.2f, 1.f}));
+  const std::vector<NavBox> obstacles = {Box({30.5f, 0.5f, 1.5f}, {0.4f, 1.f, 0.4f}, 30.f)};
+  NavMesh kept;
+  Baked(kept, solids, obstacles);
+  const int tiles = kept.tileCount();
+  ASSERT_GT(tiles, 4);
+  EXPECT_GE(kept.tilesBuiltLastBake(), tiles) << "every tile is built the first time";
+
+  Baked(kept, solids, obstacles);
+  EXPECT_EQ(kept.tilesBuiltLastBake(), 0) << "nothing moved, nothing built";
+
+  solids[platform].center.x += 0.3f;
+  Baked(kept, solids, obstacles);
+  EXPECT_GE(kept.tilesBuiltLastBake(), 1);
+  EXPECT_LE(kept.tilesBuiltLastBake(), 4) << "a platform's move rebuilt " << kept.tilesBuiltLastBake() << " tiles";
+
+  NavMesh fresh;
+  Baked(fresh, solids, obstacles);
+  EXPECT_EQ(kept.polyCount(), fresh.polyCount());
+  EXPECT_EQ(kept.tileCount(), fresh.tileCount());
+  const glm::vec3 probes[] = {
+      {0.5f, 0.f, 0.5f}, {20.8f, 0.f, 3.5f}, {30.5f, 0.f, 1.5f}, {39.5f, 0.f, 2.5f}, {20.f, 0.f, 3.9f}};
+  for (const glm::vec3& from : probes)
+    for (const glm::vec3& to : probes) {
+      const Path a = FindPath(kept, from, to), b = FindPath(fresh, from, to);
+      ASSERT_EQ(a.status, b.status) << Show(from) << " to " << Show(to);
+      ASSERT_EQ(a.corners.size(), b.corners.size()) << Show(from) << " to " << Show(to);
+      for (std::size_t i = 0; i < a.corners.size(); ++i)
+        EXPECT_LT(glm::distance(a.corners[i], b.corners[i]), 1e-5f)
+            << Show(a.corners[i]) << " vs " << Show(b.corners[i]);
+    }
+}
+
+// Across the seams of the mesh tiles the way is whole: a walk the length of the causeway is
+// complete and keeps to the tiles.
+TEST(NavMeshTiles, AWayAcrossManyMeshTilesIsWholeAndStraight) {
+  std::vector<NavBox> solids;
+  for (int x = 0; x < 30; ++x) solids.push_back(Box({x + 0.5f, -0.1f, 0.5f}, {1.f, 0.2f, 1.f}));
+  NavMesh mesh;
+  Baked(mesh, solids);
+  ASSERT_GT(mesh.tileCount(), 3);
+  const Path p = FindPath(mesh, {0.5f, 0.f, 0.5f}, {29.5f, 0.f, 0.5f});
+  ASSERT_EQ(p.status, NavStatus::Complete);
+  ASSERT_GE(p.corners.size(), 2u);
+  for (const glm::vec3& c : p.corners) EXPECT_NEAR(c.z, 0.5f, 0.01f) << Show(c);
+}
+
+}  // namespace
+}  // namespace hp

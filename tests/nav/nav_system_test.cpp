@@ -106,6 +106,11 @@ TEST_F(NavSystemTest, AnObstacleStillButForRoundingIsNotBakedAgain) {
   engine.Frame();
   (void)PathStatus(nav(), kWest, kEast);
   EXPECT_EQ(nav().bakeCount(), settled + 1) << "a centimetre's move was not baked";
+  // A turn of a degree swings the obstacle's ends by a centimetre: a change like any other.
+  obstacle->transform().localRotation = glm::angleAxis(glm::radians(-89.f), glm::vec3(0, 1, 0));
+  engine.Frame();
+  (void)PathStatus(nav(), kWest, kEast);
+  EXPECT_EQ(nav().bakeCount(), settled + 2) << "a degree's turn was not baked";
 }
 
 TEST_F(NavSystemTest, ChangesAreBakedOnlyWhenSomethingAsks) {
