@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/hint_record.h"
 #include "app/level_build.h"
 #include "app/pictures_tool.h"
 #include "app/play.h"
@@ -85,6 +86,13 @@ int main(int argc, char** argv) {
   bool levelCheck = false;
   levelBuild->add_flag("--check", levelCheck, "Write nothing; fail when a level file differs from its source");
   levelBuild->add_option("--assets", assetsDir, "The game's assets folder");
+  CLI::App* levelHints = levelCmd->add_subcommand(
+      "hints", "Play each level's solution and write the milestones its hints come from (level-NN.hints)");
+  bool hintsCheck = false;
+  std::vector<int> hintLevels;
+  levelHints->add_flag("--check", hintsCheck, "Write nothing; fail when a hints file is missing or stale");
+  levelHints->add_option("--level", hintLevels, "Only these levels");
+  levelHints->add_option("--assets", assetsDir, "The game's assets folder");
   levelCmd->require_subcommand(1);
 
   std::string picturesOut;
@@ -111,9 +119,14 @@ int main(int argc, char** argv) {
   sim.assetsDir = assetsDir;
 
   if (*validate) return hp::RunValidate(assetsDir, std::cout);
-  if (*levelBuild)
-    return hp::RunLevelBuild(assetsDir.empty() ? hp::DefaultAssetsDir() : std::filesystem::path(assetsDir), levelCheck,
-                             std::cout);
+  const std::filesystem::path assets = assetsDir.empty() ? hp::DefaultAssetsDir() : std::filesystem::path(assetsDir);
+  if (*levelBuild) {
+    const int built = hp::RunLevelBuild(assets, levelCheck, std::cout);
+    if (built != 0 || levelCheck) return built;
+    // A level new or with a changed solution gets its hints recorded.
+    return hp::RunLevelHints(assets, false, {}, std::cout);
+  }
+  if (*levelHints) return hp::RunLevelHints(assets, hintsCheck, hintLevels, std::cout);
   if (*picturesCmd) {
     if (frameStory) return hp::PrintStoryFrame(frameStory, std::cout, std::cerr);
     if (renderLevels) return hp::RenderLevelPictures(assetsDir, pictureLevels, std::cerr);

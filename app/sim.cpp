@@ -14,9 +14,11 @@
 
 #include "app/game_start.h"
 #include "app/sim_script.h"
+#include "game/characters/player_controller.h"
 #include "game/flow/game_manager.h"
 #include "game/puzzle/level_rotation.h"
 #include "game/puzzle/object_drag_script.h"
+#include "game/tutorial/hint_controller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
@@ -109,6 +111,7 @@ class Runner {
       } else {
         for (const Step& s : script.steps) {
           if (StopReached()) break;
+          if (options_.beforeStep) options_.beforeStep(engine, s);
           RunStep(s);
           if (status_ == 2) break;
         }
@@ -564,6 +567,120 @@ class Runner {
     Frames(1);
   }
 
+  // Nothing moved between two looks: pieces, turning parts and the hero.
+  static bool FollowStill(const HintState& a, const HintState& b) {
+    constexpr float kStill = 1e-3f;
+    if (a.positions.size() != b.positions.size() || a.hasHero != b.hasHero) return false;
+    for (std::size_t i = 0; i < a.positions.size(); ++i)
+      if (glm::length(a.positions[i] - b.positions[i]) > kStill ||
+          1.f - std::abs(glm::dot(a.rotations[i], b.rotations[i])) > 1e-6f)
+        return false;
+    return !a.hasHero || glm::length(a.hero - b.hero) <= kStill;
+  }
+
+  // follow-hints MAX: plays the level by its hints alone, as a player who is stuck at every
+  // move would: presses the HUD's hint button (buying the hint with coins when it is offered),
+  // makes the move the ghost shows, and lets things run as long as the solution did after it.
+  // Ends once the hero is in the goal; a hint that cannot be had, or MAX of them without reaching
+  // the goal, is a step that could not run.
+  void FollowHints(const Step& s) {
+    const long long most = static_cast<long long>(s.numbers[0]);
+    auto sub = [&](StepKind kind, const std::string& target) {
+      Step t;
+      t.kind = kind;
+      t.line = s.line;
+      t.text = s.text;
+      t.target = target;
+      return t;
+    };
+    bool restarted = false;
+    // The level's completion ends it too, whatever the hints make of the ending's scene.
+    const std::size_t firstEvent = events_.size();
+    for (long long n = 0; n < most && status_ != 2; ++n) {
+      HintController* h = HintController::instance.get();
+      if (!h) return StepError(s, "the scene has no HintController");
+      if (!h->hintsLoaded) return StepError(s, "the level has no hints file (run heartpath level hints)");
+      if (PlayerController* hero = PlayerController::instance.get(); hero && hero->levelFinished) return;
+      for (std::size_t e = firstEvent; e < events_.size(); ++e)
+        if (events_[e].value("type", "") == "analytics" && events_[e].value("name", "") == "LevelComplete") return;
+      if (h->Choose().kind == HintChoice::Kind::Done) return;
+      RunStep(sub(StepKind::Press, "/UI/HUD/Hint"));
+      if (status_ == 2) return;
+      if (h->offerPanel && h->offerPanel->activeInHierarchy())
+        RunStep(sub(StepKind::Press, "/UI/Hint Offer/Card/Coins"));
+      if (status_ == 2) return;
+      if (h->shownMove < 0) {
+        const std::string said = h->messageText ? h->messageText->text : "";
+        if (said == "Walk on to your partner!") return Frames(std::llround(2 * kToolFrameRate));
+        // Told to restart, a player restarts, once; the level starts over and so do the hints.
+        if (said == "Restart to get a hint" && !restarted) {
+          restarted = true;
+          Emit("hint", {{"move", -1}, {"kind", "restart"}, {"target", "/UI/HUD/Restart"}, {"line", 0}});
+          RunStep(sub(StepKind::Press, "/UI/HUD/Restart"));
+          Frames(std::llround(3 * kToolFrameRate));
+          continue;
+        }
+        return StepError(s, "no hint was shown" + (said.empty() ? std::string() : ": \"" + said + "\""));
+      }
+      const HintMove& m = h->path()->moves[static_cast<std::size_t>(h->shownMove)];
+      Emit("hint", {{"move", h->shownMove}, {"kind", h->shownKind}, {"target", h->shownTarget}, {"line", m.line}});
+      Step move;
+      switch (m.kind) {
+        case HintMoveKind::Tap:
+          move = sub(StepKind::TapObject, m.target);
+          break;
+        case HintMoveKind::Press: {
+          move = sub(StepKind::Press, m.target);
+          // A player waits for the button to be there (the inventory slides in).
+          UiModule* ui = engine_->FindModule<UiModule>();
+          GameObject* button = engine_->world().FindPath(m.target);
+          glm::vec2 at{0.f};
+          for (int i = 0; i < 30 && ui && button && !ui->PressPoint(*button, at).empty(); ++i)
+            Frames(std::llround(0.1 * kToolFrameRate));
+          break;
+        }
+        case HintMoveKind::Drag: {
+          // As far along the piece's axis as the ghost shows it going.
+          move = sub(StepKind::SlidePiece, m.target);
+          const float along =
+              std::abs(m.dragBy.x) >= std::abs(m.dragBy.y) && std::abs(m.dragBy.x) >= std::abs(m.dragBy.z) ? m.dragBy.x
+              : std::abs(m.dragBy.y) >= std::abs(m.dragBy.z)                                               ? m.dragBy.y
+                                                                                                           : m.dragBy.z;
+          move.numbers = {along, 1.0};
+          break;
+        }
+        case HintMoveKind::Swipe:
+          move = sub(StepKind::Swipe, m.swipe);
+          move.numbers = {m.fraction, 0.6};
+          break;
+        case HintMoveKind::Turn:
+          move = sub(StepKind::TurnPiece, m.target);
+          move.numbers = {m.degrees, 1.0};
+          break;
+      }
+      const int before = h->Choose().milestone;
+      RunStep(move);
+      // Things run as long as the solution let them after this move, or until the level has
+      // got further and everything, the hero too, has come to rest.
+      const long long chunk = std::llround(0.1 * kToolFrameRate);
+      const long long longest = std::llround(std::max(0.5f, m.seconds) * kToolFrameRate);
+      HintState last = h->path()->Capture(engine_->world());
+      for (long long f = 0; f < longest && status_ != 2; f += chunk) {
+        Frames(chunk);
+        HintController* now = HintController::instance.get();
+        if (!now || now != h) break;  // the level was left or started again
+        const HintState state = h->path()->Capture(engine_->world());
+        const HintChoice c = h->Choose(state);
+        const bool still = FollowStill(last, state);
+        last = state;
+        // A panel that the arrival opens may still be sliding in: a second at least.
+        if (still && f + chunk >= std::min(longest, 60LL) && (c.kind == HintChoice::Kind::Done || c.milestone > before))
+          break;
+      }
+    }
+    if (status_ != 2) StepError(s, "the level was not done after " + std::to_string(most) + " hints");
+  }
+
   // monkey SEED ACTIONS: random play, reproducible from the seed. Taps and drags anywhere, presses
   // on whatever UI can be pressed, taps on objects, drags of pieces, swipes, keys, waits, and now
   // and then another scene (with another level for the level scene). Nothing it does is a step
@@ -804,6 +921,8 @@ class Runner {
         return SlidePiece(s);
       case StepKind::TurnPiece:
         return TurnPiece(s);
+      case StepKind::FollowHints:
+        return FollowHints(s);
       case StepKind::Monkey:
         return Monkey(static_cast<std::uint64_t>(s.numbers[0]), static_cast<long long>(s.numbers[1]));
       case StepKind::Swipe: {

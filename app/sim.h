@@ -14,6 +14,8 @@ class Engine;
 
 namespace hp::sim {
 
+struct Step;
+
 struct SimOptions {
   std::string scene = "MainMenu";
   std::optional<int> story;
@@ -34,6 +36,8 @@ struct SimOptions {
   // not run).
   std::function<void(Engine&)> onEngineReady;
   std::function<void(Engine&)> afterScript;
+  // Called before each step of the script runs (the level tool records hints with it).
+  std::function<void(Engine&, const Step&)> beforeStep;
 };
 
 // Exit status: 0 every step ran and every expectation held; 1 an expectation failed; 2 a bad

@@ -302,6 +302,12 @@ Script ParseScript(std::istream& in) {
       ok = want(4, "turn-piece TARGET DEGREES SECONDS") && numbers(2);
       if (ok) step.target = tok[1].text;
       if (ok && step.numbers[1] < 0) ok = false, error = "a turn takes seconds from 0";
+    } else if (verb == "follow-hints") {
+      step.kind = StepKind::FollowHints;
+      ok = want(2, "follow-hints MAX") && numbers(1);
+      if (ok && (step.numbers[0] < 1 || step.numbers[0] > 1000 ||
+                 step.numbers[0] != static_cast<double>(static_cast<long long>(step.numbers[0]))))
+        ok = false, error = "follow-hints takes a whole number of hints from 1 to 1000";
     } else if (verb == "monkey") {
       step.kind = StepKind::Monkey;
       ok = want(3, "monkey SEED ACTIONS") && numbers(1);

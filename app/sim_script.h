@@ -35,7 +35,8 @@ enum class StepKind {
   ExpectEvent,
   DumpPrefs,
   AdSkip,
-  TurnPiece
+  TurnPiece,
+  FollowHints
 };
 
 struct Step {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/characters/player_controller.h"
+#include "game/flow/comfort_settings.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_slots.h"
 #include "game/flow/pref_keys.h"
@@ -76,7 +77,8 @@ void GameplayCameraController::LateUpdate() {
   if (lerpCamOne) {
     if (FreeLookCamera* rig = level1LookCamera.get()) {
       const float v = rig->xAxis.value;
-      const float t = glm::clamp(speedToLerp * Time::deltaTime(), 0.f, 1.f);
+      // Reduced motion: the rig is at its angle at once, without the swing there.
+      const float t = ComfortSettings::ReducedMotion() ? 1.f : glm::clamp(speedToLerp * Time::deltaTime(), 0.f, 1.f);
       rig->xAxis.value = v + (71.f - v) * t;
       if (rig->xAxis.value >= 70.f) lerpCamOne = false;
     }
@@ -95,7 +97,7 @@ void GameplayCameraController::ShakeCamera() {
   if (!freeLookCamera || !top || !middle || !bottom) return;
   if (ShakeElapsedTime > 0.f) {
     for (CameraNoise* n : {top, middle, bottom}) {
-      n->amplitudeGain = ShakeAmplitude;
+      n->amplitudeGain = ComfortSettings::ReducedMotion() ? 0.f : ShakeAmplitude;
       n->frequencyGain = ShakeFrequency;
     }
     ShakeElapsedTime -= Time::deltaTime();

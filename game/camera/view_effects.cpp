@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "game/flow/comfort_settings.h"
 #include "platform/camera/virtual_camera.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
@@ -113,7 +114,8 @@ void CameraShake::Update() {
   GameObject* g = camTransform.get();
   if (!g) return;
   if (shakeDuration > 0.f) {
-    g->transform().localPosition = originalPos + ShakeInsideUnitSphere() * shakeAmount;
+    const float amount = ComfortSettings::ReducedMotion() ? 0.f : shakeAmount;
+    g->transform().localPosition = originalPos + ShakeInsideUnitSphere() * amount;
     shakeDuration -= Time::deltaTime() * decreaseFactor;
   } else {
     shakeDuration = 0.f;

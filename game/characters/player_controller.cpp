@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/characters/third_person_character.h"
+#include "game/flow/comfort_settings.h"
 #include "game/flow/tags.h"
 #include "game/items/item_kinds.h"
 #include "game/items/player_inventory_script.h"
@@ -42,7 +43,11 @@ void PlayerController::OnCreate() {
 
 void PlayerController::Start() {
   // The motor turns the character; the agent only plans.
-  if (NavMeshAgent* agent = playerAgent.get()) agent->updateRotation = false;
+  if (NavMeshAgent* agent = playerAgent.get()) {
+    agent->updateRotation = false;
+    // The faster game walks the hero faster; the other characters keep their pace.
+    if (isPlayer) agent->speed *= ComfortSettings::GameSpeed();
+  }
 }
 
 void PlayerController::OnDisable() {

@@ -1,6 +1,7 @@
 // EffectsSpawningScript: the timed steps of the spawn.
 #include "game/flow/effects_spawning_script.h"
 
+#include "game/flow/comfort_settings.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/gameplay_controller.h"
 #include "game/flow/items_enabler_script.h"
@@ -25,7 +26,7 @@ void EffectsSpawningScript::SpawnPlayer() {
     }
   }
   dissolveNow = true;
-  Invoke("EnablePlayer", playerActivationWait, [this] { EnablePlayer(); });
+  Invoke("EnablePlayer", playerActivationWait / ComfortSettings::GameSpeed(), [this] { EnablePlayer(); });
   if (spawnSound) spawnSound->Play();
 }
 

@@ -2,6 +2,7 @@
 #include "game/puzzle/pillars.h"
 
 #include "game/characters/player_controller.h"
+#include "game/flow/comfort_settings.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/pref_keys.h"
 #include "game/flow/tags.h"
@@ -30,7 +31,16 @@ bool IsPillarOrTile(const GameObject& g) { return g.CompareTag(tags::kPillar) ||
 
 // ---- PillarsMovementScript --------------------------------------------------------------------
 
-void PillarsMovementScript::Start() { moveAnimation = gameObject().GetComponent<Tweens>(); }
+void PillarsMovementScript::Start() {
+  moveAnimation = gameObject().GetComponent<Tweens>();
+  // The faster game runs the pillar's own travel faster; its tweens are its own, so nothing else
+  // is hurried.
+  if (Tweens* t = moveAnimation.get(); t && ComfortSettings::GameSpeed() > 1.f)
+    for (Tween& tween : t->tweens) {
+      tween.duration /= ComfortSettings::GameSpeed();
+      tween.delay /= ComfortSettings::GameSpeed();
+    }
+}
 
 void PillarsMovementScript::Record(glm::vec3& position, GameObject* marker) {
   position = transform().localPosition;
@@ -50,7 +60,7 @@ void PillarsMovementScript::MoveToEndPosition() { transform().localPosition = en
 void PillarsMovementScript::MoveToEnd() { StartRoutine(WaitAndMovePillarToEnd()); }
 
 Routine PillarsMovementScript::WaitAndMovePillarToEnd() {
-  co_await Wait(kPillarStartsAfter);
+  co_await Wait(kPillarStartsAfter / ComfortSettings::GameSpeed());
   const GameManager* game = GameManager::instance.get();
   const bool tutorialPending =
       Prefs().GetString(keys::kTapFinalTutorial) != keys::kDone && game && game->selectedLevel == 1;

@@ -159,6 +159,7 @@ void VorlanAdsManager::HandleUserEarnedReward(const AdReward& /*reward*/) {
   } else if (ShopGeneralScript* shop = ShopGeneralScript::instance.get()) {
     shop->PurchaseCoins(shop::kRewardedVideoCoins);
   }
+  if (onRewardEarned) onRewardEarned();
   // Saved now rather than at the end of the frame, so that a crash in this frame keeps them.
   if (!Prefs().Commit())
     Log::Error("Ads: the rewarded video's coins could not be saved yet; will retry at the end of the frame");

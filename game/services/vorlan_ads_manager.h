@@ -6,6 +6,7 @@
 // MenuAdsScript and StorySelectionAdsScript hide it (the level scene's GameplayAdsScript shows it
 // and paces interstitials).
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ namespace hp {
 class VorlanAdsManager : public Behaviour {
  public:
   static inline Ref<VorlanAdsManager> Instance;
+  // Told of every reward earned, after the coins and before they are saved, so that what else
+  // the video paid for (a level hint) is saved with them.
+  static inline std::function<void()> onRewardEarned;
 
   // Ids are set on the scene object; empty ones are taken from the ad settings
   // (assets/settings/ads.json), which is where a release build puts its own.

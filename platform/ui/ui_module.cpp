@@ -230,7 +230,8 @@ void UiModule::DrawWorldLabels(UiDrawList& out) {
         std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
     const glm::vec3 at = cam->WorldToScreenPoint(g.transform().position());
     if (at.z <= cam->nearClip || scale * pixels * text->fontSize < 1.f) continue;
-    const float width = static_cast<float>(Screen::width()) * 2.f, height = text->fontSize * pixels * scale * 2.f;
+    const float width = static_cast<float>(Screen::width()) * 2.f,
+                height = text->fontSize * textScale * pixels * scale * 2.f;
     DrawText({&g, {at.x - width * 0.5f, at.y - height * 0.5f, width, height}, pixels * scale, 0}, out);
   }
 }
@@ -293,7 +294,7 @@ void UiModule::DrawText(const Node& n, UiDrawList& out) {
   if (!text || text->text.empty() || text->color.a <= 0.f) return;
   UiFont& font = UiFont::Default();
   if (!font.loaded()) return;
-  const int pixelSize = std::max(1, static_cast<int>(std::lround(text->fontSize * n.scale)));
+  const int pixelSize = std::max(1, static_cast<int>(std::lround(text->fontSize * textScale * n.scale)));
   const float size = static_cast<float>(pixelSize);
   const std::u32string chars = DecodeUtf8(text->text);
   const std::vector<std::u32string> lines = font.Wrap(chars, size, text->wrap ? n.rect.z : -1.f);

@@ -23,6 +23,9 @@ class UiModule {
   // The running engine's UI module, made on first use.
   static UiModule& Current();
 
+  // Every label is drawn this many times its font size: the player's text size (1 or larger).
+  float textScale = 1.f;
+
   // Lays out every active canvas now. Queries below lay out first, so they see the UI as it is.
   void Layout();
   // The quads for this moment's UI, in drawing order (rebuilt on every call).
