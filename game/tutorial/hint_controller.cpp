@@ -37,22 +37,6 @@ bool HintWorldStill(const HintState& a, const HintState& b) {
   return true;
 }
 
-const char* HintKindText(HintMoveKind k) {
-  switch (k) {
-    case HintMoveKind::Tap:
-      return "tap";
-    case HintMoveKind::Drag:
-      return "drag";
-    case HintMoveKind::Press:
-      return "press";
-    case HintMoveKind::Swipe:
-      return "swipe";
-    case HintMoveKind::Turn:
-      return "turn";
-  }
-  return "tap";
-}
-
 }  // namespace
 
 HintSettings LoadHintSettings(const std::filesystem::path& file) {
@@ -215,7 +199,7 @@ void HintController::Show(int move) {
   const HintMove& m = path_->moves[static_cast<std::size_t>(move)];
   Hide();
   shownMove = move;
-  shownKind = HintKindText(m.kind);
+  shownKind = HintMoveKindName(m.kind);
   shownTarget = m.target;
   shownDragBy = m.dragBy;
   shownSwipe = m.swipe;

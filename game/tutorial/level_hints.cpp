@@ -117,7 +117,9 @@ bool HintsReadState(const json& j, const HintPath& path, HintState& s, std::stri
   return true;
 }
 
-const char* HintsKindName(HintMoveKind k) {
+}  // namespace
+
+const char* HintMoveKindName(HintMoveKind k) {
   switch (k) {
     case HintMoveKind::Tap:
       return "tap";
@@ -132,8 +134,6 @@ const char* HintsKindName(HintMoveKind k) {
   }
   return "tap";
 }
-
-}  // namespace
 
 HintPath HintPath::ForLevel(const World& world, int level) {
   HintPath path;
@@ -238,7 +238,7 @@ json HintPath::ToJson() const {
   for (std::size_t i = 0; i < moves.size(); ++i) {
     const HintMove& m = moves[i];
     json mj;
-    mj["kind"] = HintsKindName(m.kind);
+    mj["kind"] = HintMoveKindName(m.kind);
     if (!m.target.empty()) mj["target"] = m.target;
     if (m.kind == HintMoveKind::Drag) mj["dragBy"] = HintsVec(m.dragBy);
     if (m.kind == HintMoveKind::Swipe) {

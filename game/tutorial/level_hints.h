@@ -33,6 +33,8 @@ struct HintState {
 };
 
 enum class HintMoveKind { Tap, Drag, Press, Swipe, Turn };
+// The name a move kind goes by in a hints file and in the sim's `hint` lines.
+const char* HintMoveKindName(HintMoveKind k);
 
 struct HintMove {
   HintMoveKind kind = HintMoveKind::Tap;
