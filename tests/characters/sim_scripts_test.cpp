@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/sim.h"
+#include "tests/support/shipped_script.h"
 #include "tests/support/temp_dir.h"
 
 namespace hp {
@@ -32,20 +33,9 @@ TEST_P(CharactersSimScripts, RunsCleanOnTheShippedScene) {
   o.story = (c.level - 1) / 10 + 1;
   o.level = c.level;
   o.dataDir = data.path();
-  std::ostringstream out;
-  const int code = sim::RunSim(o, in, out);
-  int expectations = 0;
-  std::istringstream lines(out.str());
-  for (std::string l; std::getline(lines, l);) {
-    const nlohmann::json line = nlohmann::json::parse(l);
-    if (line["type"] == "error") ADD_FAILURE() << line.dump();
-    if (line["type"] == "expect") {
-      ++expectations;
-      EXPECT_TRUE(line["ok"].get<bool>()) << line.dump();
-    }
-  }
-  EXPECT_EQ(code, 0);
-  EXPECT_GT(expectations, 3);
+  const test::ScriptRun run = test::PlayShippedScript(o, in);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_GT(run.expectations, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, CharactersSimScripts,

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/sim.h"
+#include "tests/support/shipped_script.h"
 #include "tests/support/temp_dir.h"
 
 namespace hp {
@@ -21,17 +22,7 @@ int PlayCharacterScript(std::istream& script, const fs::path& data, const std::s
     o.level = level;
   }
   o.dataDir = data;
-  std::ostringstream out;
-  const int code = sim::RunSim(o, script, out);
-  std::istringstream lines(out.str());
-  for (std::string l; std::getline(lines, l);) {
-    const nlohmann::json line = nlohmann::json::parse(l);
-    if (line["type"] == "error") ADD_FAILURE() << line.dump();
-    if (line["type"] == "expect") {
-      EXPECT_TRUE(line["ok"].get<bool>()) << line.dump();
-    }
-  }
-  return code;
+  return test::PlayShippedScript(o, script).code;
 }
 
 class CharacterSimScripts : public ::testing::TestWithParam<std::string> {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/sim.h"
+#include "tests/support/shipped_script.h"
 #include "tests/support/temp_dir.h"
 
 namespace hp {
@@ -33,20 +34,9 @@ TEST_P(HintSimScripts, RunCleanOnTheShippedScene) {
   o.story = c.story;
   o.level = c.level;
   o.dataDir = data.path();
-  std::ostringstream out;
-  const int code = sim::RunSim(o, in, out);
-  int expectations = 0;
-  std::istringstream lines(out.str());
-  for (std::string l; std::getline(lines, l);) {
-    const nlohmann::json line = nlohmann::json::parse(l);
-    if (line["type"] == "error") ADD_FAILURE() << line.dump();
-    if (line["type"] == "expect") {
-      ++expectations;
-      EXPECT_TRUE(line["ok"].get<bool>()) << line.dump();
-    }
-  }
-  EXPECT_EQ(code, 0);
-  EXPECT_GT(expectations, 3);
+  const test::ScriptRun run = test::PlayShippedScript(o, in);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_GT(run.expectations, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, HintSimScripts,
