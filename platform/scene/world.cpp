@@ -66,11 +66,15 @@ void World::CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
   for (GameObject* c : root.children_) CollectSubtree(*c, out);
 }
 
-void World::RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+void World::RegisterBehaviour(Behaviour* b) {
+  behaviours_.push_back(b);
+  ++liveVersion_;
+}
 
 void World::EnableBehaviour(Behaviour& b) {
   if (b.live_) return;
   b.live_ = true;
+  ++liveVersion_;
   b.OnEnable();
   if (!b.started_ && !b.queuedStart_) {
     b.queuedStart_ = true;
@@ -81,6 +85,7 @@ void World::EnableBehaviour(Behaviour& b) {
 void World::DisableBehaviour(Behaviour& b) {
   if (!b.live_) return;
   b.live_ = false;
+  ++liveVersion_;
   b.OnDisable();
 }
 
@@ -175,6 +180,7 @@ void World::FlushDestroyed() {
         if (b->created_) b->OnDestroy();
         std::erase(behaviours_, b);
         std::erase(pendingStart_, b);
+        ++liveVersion_;
       }
       std::erase_if(g.components_, [c](auto& p) { return p.get() == c; });
       NoteStructureChange();  // a list made by one of the hooks above held it
@@ -217,6 +223,7 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
   auto isDying = [&](Behaviour* b) { return std::binary_search(dying.begin(), dying.end(), b); };
   std::erase_if(behaviours_, isDying);
   std::erase_if(pendingStart_, isDying);
+  ++liveVersion_;
   std::vector<GameObject*> sorted = unique;
   std::sort(sorted.begin(), sorted.end());
   auto goes = [&](GameObject* g) { return std::binary_search(sorted.begin(), sorted.end(), g); };
@@ -241,19 +248,41 @@ void World::RunStarts() {
   }
 }
 
-void World::RunUpdates() {
-  // Indexing, not iterators: hooks may add behaviours, which wait for the next frame.
-  for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
+// The same walk as over every behaviour in creation order, calling the live and started ones,
+// but over the list of those that were live: the behaviours of switched-off levels cost nothing.
+// The list holds while no behaviour comes, goes or changes liveness; once a hook changes that,
+// the plain walk takes over after the behaviour it has reached. Indexing, not iterators: hooks
+// may add behaviours, which wait for the next frame.
+template <class Hook>
+void World::RunLiveBehaviours(Hook hook) {
+  if (liveIndexVersion_ != liveVersion_) {
+    liveIndex_.clear();
+    for (std::size_t i = 0; i < behaviours_.size(); ++i)
+      if (behaviours_[i]->live_) liveIndex_.push_back(i);
+    liveIndexVersion_ = liveVersion_;
+  }
+  const std::size_t n = behaviours_.size();
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < liveIndex_.size(); ++k) {
+    const std::size_t i = liveIndex_[k];
+    next = i + 1;
     Behaviour* b = behaviours_[i];
-    if (b->live_ && b->started_) b->Update();
+    if (b->live_ && b->started_) hook(*b);
+    if (liveIndexVersion_ != liveVersion_) break;
+  }
+  if (liveIndexVersion_ == liveVersion_) return;
+  for (std::size_t i = next; i < n && i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->live_ && b->started_) hook(*b);
   }
 }
 
+void World::RunUpdates() {
+  RunLiveBehaviours([](Behaviour& b) { b.Update(); });
+}
+
 void World::RunLateUpdates() {
-  for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->live_ && b->started_) b->LateUpdate();
-  }
+  RunLiveBehaviours([](Behaviour& b) { b.LateUpdate(); });
 }
 
 void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {

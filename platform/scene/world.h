@@ -103,6 +103,13 @@ class World {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   std::vector<Behaviour*> behaviours_;  // creation order; compacted at the end of the frame
+  // Where in behaviours_ the live ones were when liveVersion_ last stood at liveIndexVersion_;
+  // the version moves on whenever a behaviour comes, goes, or turns live or not.
+  std::vector<std::size_t> liveIndex_;
+  std::uint64_t liveVersion_ = 1;
+  std::uint64_t liveIndexVersion_ = 0;
+  template <class Hook>
+  void RunLiveBehaviours(Hook hook);
   std::vector<Behaviour*> pendingStart_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponents_;
