@@ -38,6 +38,8 @@ std::vector<int> FramedLevels() {
   return levels;
 }
 
+constexpr float kBannerCanvasHeight = 150.f;  // a bottom banner, in the reference screen's units
+
 struct FramingScreen {
   int width, height;
 };
@@ -86,13 +88,20 @@ class LevelFramingTest : public CharacterTest, public ::testing::WithParamInterf
       const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
       // The level's buttons, each inside the screen, and none over the diorama.
       std::vector<std::pair<std::string, glm::vec4>> buttons;
-      for (const char* group : {"/UI/HUD", "/UI/Turn Buttons"})
+      // The ad strip along the bottom: 50 dp of a 360 dp phone, on the canvas's scale.
+      const float strip = kBannerCanvasHeight * std::min(w / 1080.f, h / 1920.f);
+      for (const char* group : {"/UI/HUD", "/UI/Turn Buttons", "/UI/Tutorial"})
         if (GameObject* g = Find(group))
-          for (Button* b : g->GetComponentsInChildren<Button>(false)) {
+          for (Selectable* b : g->GetComponentsInChildren<Selectable>(false)) {
             glm::vec4 r;
             ASSERT_TRUE(UiModule::Current().ScreenRect(b->gameObject(), r)) << b->gameObject().Path();
             EXPECT_TRUE(r.x >= 0.f && r.y >= 0.f && r.x + r.z <= w && r.y + r.w <= h)
                 << s.width << "x" << s.height << ": " << b->gameObject().Path() << " leaves the screen";
+            EXPECT_LE(r.y + r.w, h - strip)
+                << s.width << "x" << s.height << ": " << b->gameObject().Path() << " is under the ad banner";
+            for (const auto& [other, o] : buttons)
+              EXPECT_FALSE(r.x < o.x + o.z && o.x < r.x + r.z && r.y < o.y + o.w && o.y < r.y + r.w)
+                  << s.width << "x" << s.height << ": " << b->gameObject().Path() << " overlaps " << other;
             buttons.emplace_back(b->gameObject().Path(), r);
           }
       for (const auto& [what, p] : MustShow(root)) {
@@ -142,6 +151,13 @@ TEST_P(LevelFramingTest, TilesAndCharactersAreInsideEveryScreenInTheOverviewAndT
   GameObject* turn = Find("/UI/Turn Buttons");
   ASSERT_NE(turn, nullptr);
   turn->SetActive(true);
+  // And the tutorial's Skip, which a first run of level 1 shows in the HUD's top row.
+  GameObject* tutorial = Find("/UI/Tutorial");
+  ASSERT_NE(tutorial, nullptr);
+  tutorial->SetActive(true);
+  GameObject* skip = Find("/UI/Tutorial/Skip");
+  ASSERT_NE(skip, nullptr);
+  skip->SetActive(true);
   ASSERT_TRUE(Find("/UI/HUD")->activeInHierarchy());
   CheckEveryScreen(*root, "gameplay");
   Screen::SetSize(1080, 1920);
