@@ -13,6 +13,7 @@
 #include "game/camera/gameplay_camera_controller.h"
 #include "game/flow/tags.h"
 #include "game/puzzle/object_drag_script.h"
+#include "platform/anim/tweens.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/core/screen.h"
 #include "platform/render/components.h"
@@ -104,6 +105,18 @@ class LevelFramingTest : public CharacterTest, public ::testing::WithParamInterf
                   << s.width << "x" << s.height << ": " << b->gameObject().Path() << " overlaps " << other;
             buttons.emplace_back(b->gameObject().Path(), r);
           }
+      // The item panel, when it is up, covers the diorama's foot by design, but not the banner.
+      // Put away, it waits below the screen.
+      glm::vec4 panel;
+      if (GameObject* inventory = Find("/UI/Inventory"); inventory && inventory->activeInHierarchy() &&
+                                                         UiModule::Current().ScreenRect(*inventory, panel) &&
+                                                         panel.y < h)
+        for (Selectable* b : inventory->GetComponentsInChildren<Selectable>(false)) {
+          glm::vec4 r;
+          ASSERT_TRUE(UiModule::Current().ScreenRect(b->gameObject(), r)) << b->gameObject().Path();
+          EXPECT_LE(r.y + r.w, h - strip)
+              << s.width << "x" << s.height << ": " << b->gameObject().Path() << " is under the ad banner";
+        }
       for (const auto& [what, p] : MustShow(root)) {
         const glm::vec3 at = cam->WorldToScreenPoint(p);
         EXPECT_GT(at.z, 0.f) << view << " " << s.width << "x" << s.height << ": " << what << " behind the camera";
@@ -160,6 +173,17 @@ TEST_P(LevelFramingTest, TilesAndCharactersAreInsideEveryScreenInTheOverviewAndT
   skip->SetActive(true);
   ASSERT_TRUE(Find("/UI/HUD")->activeInHierarchy());
   CheckEveryScreen(*root, "gameplay");
+  // The item panel up, as beside a character.
+  GameObject* inventory = Find("/UI/Inventory");
+  ASSERT_NE(inventory, nullptr);
+  inventory->SetActive(true);
+  Tweens* slides = inventory->GetComponent<Tweens>();
+  ASSERT_NE(slides, nullptr);
+  // As a story character calls it up: its pickup preview stopped, the panel slid in.
+  slides->Pause("Show Inventory Pickup");
+  slides->Restart("Show Inventory");
+  engine().Seconds(1.f);
+  CheckEveryScreen(*root, "items up");
   Screen::SetSize(1080, 1920);
 }
 
