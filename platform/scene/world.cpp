@@ -16,7 +16,7 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
   GameObject* raw = go.get();
   raw->scene_ = this;
   objects_.push_back(std::move(go));
-  world_.NoteStructureChange();
+  world_.NoteMembershipChange();
   if (parent) {
     raw->parent_ = parent;
     parent->children_.push_back(raw);
@@ -45,12 +45,18 @@ GameObject* Scene::FindPath(const std::string& path) const {
 // ---- World ----------------------------------------------------------------------------------
 World::World() : persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad")) {
   persistent_->live_ = true;
-  NoteStructureChange();
+  NoteMembershipChange();
 }
 
-void World::NoteStructureChange() {
-  static std::atomic<std::uint64_t> worldStructureStamps{0};
+namespace {
+std::atomic<std::uint64_t> worldStructureStamps{0};
+}  // namespace
+
+void World::NoteStructureChange() { structure_ = ++worldStructureStamps; }
+
+void World::NoteMembershipChange() {
   structure_ = ++worldStructureStamps;
+  members_ = structure_;
 }
 
 World::~World() {
@@ -124,7 +130,7 @@ void World::Deactivated(GameObject& root) {
 }
 
 void World::Activate(std::unique_ptr<Scene> scene) {
-  NoteStructureChange();
+  NoteMembershipChange();
   if (active_) {
     std::vector<GameObject*> roots = active_->Roots();
     DestroyNow(roots);
@@ -149,7 +155,7 @@ void World::MakePersistent(GameObject& go) {
 }
 
 void World::MoveSubtree(GameObject& root, Scene& to) {
-  to.world().NoteStructureChange();
+  to.world().NoteMembershipChange();
   std::vector<GameObject*> subtree;
   CollectSubtree(root, subtree);
   for (GameObject* g : subtree) {
@@ -168,7 +174,7 @@ void World::Destroy(Component& c) { destroyComponents_.push_back(&c); }
 
 void World::FlushDestroyed() {
   if (!destroyComponents_.empty()) {
-    NoteStructureChange();
+    NoteMembershipChange();
     auto comps = std::move(destroyComponents_);
     destroyComponents_.clear();
     for (auto& ref : comps) {
@@ -183,7 +189,7 @@ void World::FlushDestroyed() {
         ++liveVersion_;
       }
       std::erase_if(g.components_, [c](auto& p) { return p.get() == c; });
-      NoteStructureChange();  // a list made by one of the hooks above held it
+      NoteMembershipChange();  // a list made by one of the hooks above held it
     }
   }
   if (destroyQueue_.empty()) return;
@@ -207,7 +213,7 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
       unique.push_back(g);
     }
   if (unique.empty()) return;
-  NoteStructureChange();
+  NoteMembershipChange();
   std::vector<Behaviour*> dying;
   for (GameObject* g : unique)
     for (auto& c : g->components_)
@@ -231,7 +237,7 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
     if (g->parent_ && !goes(g->parent_)) std::erase(g->parent_->children_, g);
   for (Scene* s : {active_.get(), persistent_.get()})
     if (s) std::erase_if(s->objects_, [&](auto& p) { return goes(p.get()); });
-  NoteStructureChange();
+  NoteMembershipChange();
   scheduler_.Compact();
 }
 
@@ -337,14 +343,16 @@ std::vector<Component*> World::FindComponents(const TypeInfo& type, bool include
 
 const std::vector<Component*>& World::LiveComponents(const TypeInfo& type, bool includeInactive) const {
   KeptList& kept = kept_[includeInactive ? 1 : 0][&type];
-  if (kept.version == structure_) return kept.components;
+  // Switching objects on or off changes only the list of live ones.
+  const std::uint64_t version = includeInactive ? members_ : structure_;
+  if (kept.version == version) return kept.components;
   kept.components.clear();
   ForEachObject([&](GameObject& g) {
     if (!includeInactive && !g.activeInHierarchy()) return;
     for (auto& c : g.components_)
       if (type.isInstance(c.get())) kept.components.push_back(c.get());
   });
-  kept.version = structure_;
+  kept.version = version;
   return kept.components;
 }
 

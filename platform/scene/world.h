@@ -75,6 +75,10 @@ class World {
   // Counts are never reused, not even by another world, so a (world, count) pair names one state.
   std::uint64_t structureVersion() const { return structure_; }
   void NoteStructureChange();
+  // A change of structure that also changes which objects and components the world holds (made,
+  // destroyed, moved between scenes), as opposed to one that only switches some on or off or
+  // moves them in the hierarchy: lists that take in the inactive ones are kept across the latter.
+  void NoteMembershipChange();
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (Component* c : FindComponents(TypeRegistry::Get<T>(), includeInactive)) return static_cast<T*>(c);
@@ -115,6 +119,7 @@ class World {
   std::vector<Ref<Component>> destroyComponents_;
   Scheduler scheduler_;
   std::uint64_t structure_ = 0;
+  std::uint64_t members_ = 0;  // the stamp of the last change of membership
   struct KeptList {
     std::uint64_t version = 0;
     std::vector<Component*> components;
