@@ -44,6 +44,10 @@ void MenuMusic::Start() {
 
 void ClickSounds::OnCreate() {
   Scene* scene = gameObject().scene();
+  // A button that hides its own panel (a Close) would silence its click as it goes: this
+  // object's own source rings those.
+  AudioSource* shared = gameObject().GetComponent<AudioSource>();
+  if (!shared) shared = gameObject().AddComponent<AudioSource>();
   for (Component* c : gameObject().world().FindComponents(TypeRegistry::Get<Selectable>(), true)) {
     GameObject& go = c->gameObject();
     if (go.scene() != scene) continue;
@@ -52,14 +56,18 @@ void ClickSounds::OnCreate() {
       click = go.AddComponent<ButtonClickSound>();
       click->clip = clip;
     }
+    if (!click->fallbackSource) click->fallbackSource = shared;
     Ref<ButtonClickSound> ref = click;
-    auto play = [ref] {
-      if (ref && SoundSettings::SoundsOn()) ref->OnClick();
-    };
+    // A button's listeners run only for a press of a live button, which may have hidden it
+    // by now; a toggle's value can also be set from code while its panel is hidden, quietly.
     if (auto* button = dynamic_cast<Button*>(c))
-      button->onClick.AddListener(play);
+      button->onClick.AddListener([ref] {
+        if (ref && SoundSettings::SoundsOn()) ref->PlayClick();
+      });
     else if (auto* toggle = dynamic_cast<Toggle*>(c))
-      toggle->AddValueListener([play](bool) { play(); });
+      toggle->AddValueListener([ref](bool) {
+        if (ref && SoundSettings::SoundsOn()) ref->OnClick();
+      });
   }
 }
 

@@ -13,11 +13,20 @@ void ButtonClickSound::OnCreate() {
 void ButtonClickSound::OnClick() {
   // A switched-off clicker stays quiet, like any other switched-off behaviour.
   if (!enabled() || !gameObject().activeInHierarchy()) return;
-  if (!audioSource) {
+  PlayClick();
+}
+
+void ButtonClickSound::PlayClick() {
+  if (!enabled()) return;
+  if (!audioSource && gameObject().activeInHierarchy()) {
     audioSource = gameObject().GetComponent<AudioSource>();
     if (!audioSource) audioSource = gameObject().AddComponent<AudioSource>();
   }
-  audioSource->PlayOneShot(clip, volume);
+  AudioSource* source = audioSource.get();
+  // A source switched off with the control would cut the click off (or refuse it): the fallback
+  // source, where one is set, rings it instead.
+  if (!source || !source->enabled() || !source->gameObject().activeInHierarchy()) source = fallbackSource.get();
+  if (source) source->PlayOneShot(clip, volume);
 }
 
 HP_COMPONENT(ButtonClickSound);

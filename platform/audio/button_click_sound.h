@@ -16,16 +16,22 @@ class ButtonClickSound : public Behaviour {
   std::string clip = "tap";
   float volume = 1.f;            // × the source's volume
   Ref<AudioSource> audioSource;  // default: the control's own, added at the first click
+  // Rings the click when the press has switched the control (and its own source) off.
+  Ref<AudioSource> fallbackSource;
 
   // Plays `clip` once beside whatever the source is playing, so that quick clicks overlap
   // rather than cut each other off.
   void OnClick();
+  // The click of a press that has already happened: it sounds even if the press switched the
+  // control off (a Close button that hides its own panel). A disabled clicker stays quiet.
+  void PlayClick();
   void OnCreate() override;
 
   static void Describe(ClassInfo<ButtonClickSound>& c) {
     DescribeClipField(c, "clip", &ButtonClickSound::clip);
     c.Field("volume", &ButtonClickSound::volume);
     c.Field("audioSource", &ButtonClickSound::audioSource);
+    c.Field("fallbackSource", &ButtonClickSound::fallbackSource);
     c.Operation("OnClick", &ButtonClickSound::OnClick);
   }
 };

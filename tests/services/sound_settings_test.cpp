@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/audio/button_click_sound.h"
 #include "platform/ui/widgets.h"
 #include "tests/support/test_engine.h"
@@ -53,6 +54,36 @@ TEST(SoundSettingsSwitches, MuteMusicAndSoundsApartAtOnceAndAreRemembered) {
   TestEngine fresh;
   EXPECT_TRUE(SoundSettings::MusicOn());
   EXPECT_TRUE(SoundSettings::SoundsOn());
+}
+
+// A Close button hides its own panel before the click listener runs; the click still sounds, and
+// is not cut off as the panel's objects go inactive. A hidden toggle set from code stays quiet.
+TEST(SoundSettingsSwitches, AButtonThatHidesItsOwnPanelStillClicks) {
+  TestEngine engine;
+  GameObject *panel = nullptr, *clicks = nullptr;
+  Button* close = nullptr;
+  Toggle* toggle = nullptr;
+  engine.BuildScene("MainMenu", [&](Scene& s) {
+    panel = s.CreateObject("Settings Panel");
+    GameObject* closeObj = s.CreateObject("Close", panel);
+    close = closeObj->AddComponent<Button>();
+    close->onClick.AddListener([panel] { panel->SetActive(false); });
+    toggle = s.CreateObject("Music", panel)->AddComponent<Toggle>();
+    clicks = s.CreateObject("Clicks");
+    clicks->AddComponent<ClickSounds>();
+  });
+  engine.Frame();
+  SoundSettings::SetSoundsOn(true);
+  AudioSource* source = clicks->GetComponent<AudioSource>();
+  ASSERT_NE(source, nullptr);
+  const int before = source->playCount();
+  close->Click();
+  EXPECT_FALSE(panel->activeInHierarchy());
+  EXPECT_EQ(source->playCount(), before + 1) << "the Close click sounds";
+  engine.Frame();
+  EXPECT_GT((*engine).Module<AudioSystem>().busyVoices(), 0) << "and rings on after the panel is gone";
+  toggle->SetIsOn(!toggle->isOn);
+  EXPECT_EQ(source->playCount(), before + 1) << "a hidden toggle set from code is quiet";
 }
 
 }  // namespace
