@@ -68,6 +68,8 @@ int RunPlay(const PlayOptions& options, std::ostream& err) {
   }
   // The local ad kit's banners and placeholders and the sandbox store's question, on screen.
   ServiceOverlay::Install(engine.world());
+  // The GL's first-draw work happens here, behind the start, rather than in the first frames.
+  window.PrepareFrames(engine);
 
   bool paced = invisible || SDL_GL_GetSwapInterval() != 0;
   Uint64 last = SDL_GetPerformanceCounter();

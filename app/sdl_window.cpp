@@ -115,12 +115,22 @@ void SdlWindow::SyncScreenSize() {
 }
 
 void SdlWindow::AttachTo(Engine& engine) {
-  engine.AddPhaseHandler(Engine::Phase::Render, Engine::Rank::Picture, [this, &engine] {
-    const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine.assetsDir());
-    RenderFrame frame = CollectRenderFrame(engine.world(), lib, Screen::width(), Screen::height());
-    const UiDrawList* ui = engine.Module<UiOverlay>().Current();
-    renderer_->Render(frame, ui);
-  });
+  engine.AddPhaseHandler(Engine::Phase::Render, Engine::Rank::Picture, [this, &engine] { DrawWorld(engine); });
+}
+
+void SdlWindow::DrawWorld(Engine& engine) {
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine.assetsDir());
+  RenderFrame frame = CollectRenderFrame(engine.world(), lib, Screen::width(), Screen::height());
+  const UiDrawList* ui = engine.Module<UiOverlay>().Current();
+  renderer_->Render(frame, ui);
+}
+
+void SdlWindow::PrepareFrames(Engine& engine) {
+  DrawWorld(engine);
+  int w = 0, h = 0;
+  DrawableSize(w, h);
+  renderer_->Present(0, w, h);  // the copy to the window has code of its own to build
+  renderer_->Finish();
 }
 
 namespace {

@@ -45,6 +45,13 @@ class SdlWindow {
 
   // Draws the engine's world in its render phase, every frame, at Screen's size.
   void AttachTo(Engine& engine);
+  // Readies the frames to come before any is shown: draws the engine's world once as the next
+  // frame will draw it, copies it to the window without showing it and waits for the GL. Software
+  // GL builds each program's code for the states it draws with at its first draw (tens of ms
+  // apiece); this way that happens behind the loading, not in the first frames. The game calls it
+  // once its first scene is read; a scene switched to later is drawn first in its switch frame,
+  // which carries that work instead.
+  void PrepareFrames(Engine& engine);
   // Handles pending window events; false once the window was asked to close.
   bool PumpEvents(Engine& engine);
   // Shows the last frame (scaled to the drawable) and waits for the display.
@@ -53,6 +60,7 @@ class SdlWindow {
 
  private:
   void SyncScreenSize();
+  void DrawWorld(Engine& engine);
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool sdlStarted_ = false;

@@ -80,6 +80,7 @@ void BM_FirstFrames(benchmark::State& state) {
       // The game reads its first scene before its first frame; the frame loop starts after.
       const auto t0 = std::chrono::steady_clock::now();
       if (!engine.scenes().LoadNow("MainMenu").empty()) return state.SkipWithError("the main menu does not load");
+      window.PrepareFrames(engine);
       switchFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     } else {
       if (!engine.scenes().LoadNow("LevelSelection").empty()) return state.SkipWithError("no level selection");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/pictures.h"
 #include "platform/ui/sprites.h"
 
 namespace hp {
@@ -57,15 +58,18 @@ float TurnLeftGlyph(float x, float y) {
   return std::min(d, TurnGlyphTriangle(x, y, head));
 }
 
+// Registered as pictures, painted the first time something draws them (or when a level that
+// names them is read ahead): painted here, in a static initialiser, they cost every start of the
+// program its time, `--help` too.
 const bool kTurnGlyphsRegistered = [] {
   constexpr int S = 128;
-  auto coverage = [](float d) { return std::clamp(0.5f - d, 0.f, 1.f); };
-  UiSprites::Register(
-      "Turn Left",
-      UiSprite{UiSprites::Paint(S, S, [=](float x, float y) { return coverage(TurnLeftGlyph(x, y)); }), {}});
-  UiSprites::Register(
-      "Turn Right",
-      UiSprite{UiSprites::Paint(S, S, [=](float x, float y) { return coverage(TurnLeftGlyph(128.f - x, y)); }), {}});
+  auto paint = [](bool mirrored) {
+    return UiSprites::Paint(S, S, [mirrored](float x, float y) {
+      return std::clamp(0.5f - TurnLeftGlyph(mirrored ? 128.f - x : x, y), 0.f, 1.f);
+    });
+  };
+  Pictures::Register("Turn Left", [paint] { return paint(false); });
+  Pictures::Register("Turn Right", [paint] { return paint(true); });
   return true;
 }();
 
