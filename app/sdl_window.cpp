@@ -13,6 +13,7 @@
 #include "platform/render/material_library.h"
 #include "platform/render/render_frame.h"
 #include "platform/render/ui_overlay.h"
+#include "platform/ui/sprites.h"
 
 namespace hp {
 namespace {
@@ -43,6 +44,7 @@ bool SdlWindow::HasOffscreenDriver() {
 }
 
 SdlWindow::~SdlWindow() {
+  if (countedAsDrawing_) UiSprites::CountDrawingWindow(-1);
   if (context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
   renderer_.reset();
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -99,6 +101,9 @@ bool SdlWindow::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SyncScreenSize();
+  // Something draws now: scenes read in the background have their small pictures made ahead.
+  UiSprites::CountDrawingWindow(1);
+  countedAsDrawing_ = true;
   return true;
 }
 

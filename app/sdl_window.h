@@ -64,6 +64,7 @@ class SdlWindow {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool sdlStarted_ = false;
+  bool countedAsDrawing_ = false;
   bool gles_ = false;
   std::string driver_;
   std::unique_ptr<glr::GlRenderer> renderer_;
