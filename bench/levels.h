@@ -12,4 +12,7 @@ std::filesystem::path GeneratedLevelAssets(int levels);
 // it before the benchmarks run, since the levels are known only once the scene is read.
 void RegisterLevelFrameBenchmarks();
 
+// Registers BM_PlaySolution for each level of the level scene (bench/play_bench.cpp).
+void RegisterPlaySolutionBenchmarks();
+
 }  // namespace hp

@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
   hp::RegisterLevelFrameBenchmarks();
+  hp::RegisterPlaySolutionBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,10 @@
 // Colliders as navmesh sources.
 #include "platform/nav/collider_sources.h"
 
+#include <unordered_map>
+
 #include "platform/core/runtime.h"
+#include "platform/core/time.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_sources.h"
 #include "platform/physics/physics.h"
@@ -45,6 +48,9 @@ void CollectColliderSolids(std::vector<NavBox>& out) {
 }
 
 void ColliderGround::Gather(World& world) {
+  // A collider that stays a candidate keeps what was seen of its motion.
+  std::unordered_map<const Collider*, Track> tracks;
+  for (const Candidate& k : candidates_) tracks.emplace(k.collider, k.track);
   candidates_.clear();
   for (Component* c : world.LiveComponents(TypeRegistry::Get<Collider>())) {
     auto* col = static_cast<Collider*>(c);
@@ -55,10 +61,34 @@ void ColliderGround::Gather(World& world) {
     k.body = col->attachedRigidbody();
     for (const GameObject* p = &g; p; p = p->parent())
       if (auto* m = p->GetComponent<NavMeshModifier>()) k.modifiers.push_back(m);
+    if (world_ == &world)
+      if (auto it = tracks.find(col); it != tracks.end()) k.track = it->second;
     candidates_.push_back(std::move(k));
   }
   world_ = &world;
   version_ = world.structureVersion();
+}
+
+bool ColliderGround::Ground(Track& t, const NavBox& box, std::uint64_t frame) const {
+  if (!t.seen || frame != t.frame) {
+    // Motion counts over frames in a row: after a gap (the collider was off, or no one asked)
+    // it starts again from where the collider was last seen, as if it had rested there.
+    if (!t.seen || frame != t.frame + 1) t.now = Motion{t.seen ? t.now.box : box, 0, t.seen ? t.now.box : box, false};
+    t.before = t.now;
+    t.seen = true;
+    t.frame = frame;
+  }
+  const Motion& before = t.before;
+  Motion& now = t.now;
+  now.box = box;
+  if (NavBoxesNear(box, before.box, kNavStillTolerance * cellSize_)) {
+    now = Motion{box, 0, box, false};
+    return true;
+  }
+  now.moving = before.moving + 1;
+  now.rest = before.rest;
+  now.away = before.away || (now.moving >= 2 && !NavBoxesNear(box, before.rest, cellSize_));
+  return !now.away;
 }
 
 // What can change without a change of structure (a collider's trigger flag, a body turning
@@ -68,7 +98,8 @@ void ColliderGround::Collect(std::vector<NavBox>& out) {
   if (!engine) return;
   World& world = engine->Part<World>();
   if (world_ != &world || version_ != world.structureVersion()) Gather(world);
-  for (const Candidate& k : candidates_) {
+  const std::uint64_t frame = Time::frameCount();
+  for (Candidate& k : candidates_) {
     const Collider& col = *k.collider;
     if (!col.enabled() || col.isTrigger) continue;
     if (k.body && !k.body->isKinematic) continue;
@@ -76,7 +107,8 @@ void ColliderGround::Collect(std::vector<NavBox>& out) {
     for (const NavMeshModifier* m : k.modifiers) leftOut = leftOut || (m->enabled() && m->ignoreFromBuild);
     if (leftOut) continue;
     NavBox box;
-    if (ColliderBoxOf(col, box)) out.push_back(box);
+    if (!ColliderBoxOf(col, box)) continue;
+    if (Ground(k.track, box, frame)) out.push_back(box);
   }
 }
 

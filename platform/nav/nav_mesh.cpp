@@ -146,6 +146,21 @@ bool NavBox::finite() const {
          std::isfinite(rotation.y) && std::isfinite(rotation.z);
 }
 
+bool NavBoxesNear(const NavBox& a, const NavBox& b, float tolerance) {
+  auto near = [tolerance](const glm::vec3& x, const glm::vec3& y) {
+    return glm::all(glm::lessThanEqual(glm::abs(x - y), glm::vec3(tolerance)));
+  };
+  if (!near(a.center, b.center) || !near(a.halfExtents, b.halfExtents)) return false;
+  if (a.rotation == b.rotation) return true;
+  const glm::quat qa = glm::normalize(a.rotation), qb = glm::normalize(b.rotation);
+  for (int axis = 0; axis < 3; ++axis) {
+    glm::vec3 half(0.f);
+    half[axis] = std::abs(a.halfExtents[axis]);
+    if (!near(qa * half, qb * half)) return false;
+  }
+  return true;
+}
+
 std::array<glm::vec3, 8> NavBox::Corners() const {
   std::array<glm::vec3, 8> out;
   const glm::vec3 h = glm::abs(halfExtents);

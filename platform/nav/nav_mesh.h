@@ -40,6 +40,13 @@ struct NavBox {
   std::array<glm::vec3, 8> Corners() const;  // corner i has +x when bit 0, +y bit 1, +z bit 2
 };
 
+// The same box as far as a bake can tell: centre, half extents and each turned half axis within
+// `tolerance`, so that a box worked out afresh from a still transform (a rotation round-tripped
+// through angles comes out a float step off) is not a change.
+bool NavBoxesNear(const NavBox& a, const NavBox& b, float tolerance);
+// A box that has moved by no more than this share of a cell since the last look stands still.
+inline constexpr float kNavStillTolerance = 1e-3f;
+
 // Bake settings in world units, tuned for 1×1 tiles and a hero of radius 0.25. The radius is a
 // little under the hero's so that a one-tile bridge keeps a usable lane (the body overhanging a
 // drop by a few centimetres reads fine). The climb takes a 0.25 step with margin. Cells of 0.1

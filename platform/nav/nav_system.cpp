@@ -17,8 +17,12 @@ namespace hp {
 
 NavSystem::NavSystem(Runtime& engine) {
   engine.AddPhaseHandler(Runtime::Phase::Animation, Runtime::Rank::Navigation, [this] { Step(); });
-  // The level's solid colliders are its ground; a moved piece is noticed by the frame's check.
-  AddSourceProvider([ground = std::make_shared<ColliderGround>()](std::vector<NavBox>& out) { ground->Collect(out); });
+  // The level's solid colliders are its ground; a moved piece is noticed by the frame's check, and
+  // one still on the move is left out until it rests (ColliderGround).
+  AddSourceProvider([this, ground = std::make_shared<ColliderGround>()](std::vector<NavBox>& out) {
+    ground->SetCellSize(settings_.cellSize);
+    ground->Collect(out);
+  });
 }
 
 NavSystem::~NavSystem() = default;
@@ -100,24 +104,13 @@ std::size_t NavSystem::Gather(std::vector<NavBox>& solids, std::vector<NavBox>& 
 // A still character's world box is worked out afresh from its transform every frame and comes out
 // a bit or two different (a rotation round-tripped through angles): compared exactly, it re-baked
 // the mesh every frame of any level with a character in it. Boxes are compared by where they
-// reach: centre, half extents and each turned half axis within a hundredth of the mesh's finest
+// reach: centre, half extents and each turned half axis within a thousandth of the mesh's finest
 // cell, so that a turn one float step off is the same box and anything that moves further is baked.
 bool NavSystem::SameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b, float cellSize) {
   if (a.size() != b.size()) return false;
-  const float tolerance = 1e-3f * cellSize;
-  auto near = [tolerance](const glm::vec3& x, const glm::vec3& y) {
-    return glm::all(glm::lessThanEqual(glm::abs(x - y), glm::vec3(tolerance)));
-  };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (!near(a[i].center, b[i].center) || !near(a[i].halfExtents, b[i].halfExtents)) return false;
-    if (a[i].rotation == b[i].rotation) continue;
-    const glm::quat qa = glm::normalize(a[i].rotation), qb = glm::normalize(b[i].rotation);
-    for (int axis = 0; axis < 3; ++axis) {
-      glm::vec3 half(0.f);
-      half[axis] = std::abs(a[i].halfExtents[axis]);
-      if (!near(qa * half, qb * half)) return false;
-    }
-  }
+  const float tolerance = kNavStillTolerance * cellSize;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!NavBoxesNear(a[i], b[i], tolerance)) return false;
   return true;
 }
 

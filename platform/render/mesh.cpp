@@ -472,12 +472,16 @@ bool IsBuiltinMesh(std::string_view name) {
 
 namespace {
 // Segments round each round mesh at a detail (0 the full one); 0 for the flat-sided meshes.
-// Never fewer than 8, so that every version still reaches the unit box on all four sides.
+// Steps of a quarter or so, so that each piece gets close to the fewest triangles its size
+// allows (a cloud of 20 pixels takes 24 segments, not 32). Always a multiple of 4, never fewer
+// than 8, so that every version still reaches the unit box on all four sides.
 int RoundSegments(std::string_view name, int detail = 0) {
-  int full = 0;
-  if (name == "sphere" || name == "cylinder" || name == "cone") full = 32;
-  if (name == "capsule") full = 24;
-  return full == 0 ? 0 : std::max(8, full >> detail);
+  static constexpr int kRound[kMeshDetailLevels] = {32, 24, 16, 12, 8};
+  static constexpr int kCapsule[kMeshDetailLevels] = {24, 20, 16, 12, 8};
+  const int d = std::clamp(detail, 0, kMeshDetailLevels - 1);
+  if (name == "sphere" || name == "cylinder" || name == "cone") return kRound[d];
+  if (name == "capsule") return kCapsule[d];
+  return 0;
 }
 }  // namespace
 

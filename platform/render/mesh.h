@@ -47,10 +47,11 @@ const std::vector<std::string>& BuiltinMeshNames();
 bool IsBuiltinMesh(std::string_view name);
 
 // The mesh of that name; an unknown name gives an empty mesh. Built once per name and kept.
-// `detail` 1 and 2 are coarser versions of the round meshes (half and a quarter of the segments
-// round), for pieces drawn small; the flat-sided meshes have only their one version.
+// `detail` 1 to 4 are ever coarser versions of the round meshes (a sphere's 32 segments round
+// become 24, 16, 12 and 8), for pieces drawn smaller; the flat-sided meshes have only their one
+// version.
 const MeshData& BuiltinMesh(std::string_view name, int detail = 0);
-constexpr int kMeshDetailLevels = 3;
+constexpr int kMeshDetailLevels = 5;
 // The coarsest detail of that mesh whose outline, `radius` pixels (or shadow-map texels) across
 // the middle, stays within a third of a pixel of the round shape: 0 for large pieces, 2 for the
 // eyes and feet of a figure seen from the level's camera.

@@ -13,6 +13,7 @@
 #include "game/camera/gameplay_camera_controller.h"
 #include "game/flow/tags.h"
 #include "game/puzzle/object_drag_script.h"
+#include "platform/anim/tweens.h"
 #include "platform/camera/camera_brain.h"
 #include "platform/core/screen.h"
 #include "platform/render/components.h"
@@ -37,6 +38,8 @@ std::vector<int> FramedLevels() {
   std::sort(levels.begin(), levels.end());
   return levels;
 }
+
+constexpr float kBannerCanvasHeight = 150.f;  // a bottom banner, in the reference screen's units
 
 struct FramingScreen {
   int width, height;
@@ -86,15 +89,34 @@ class LevelFramingTest : public CharacterTest, public ::testing::WithParamInterf
       const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
       // The level's buttons, each inside the screen, and none over the diorama.
       std::vector<std::pair<std::string, glm::vec4>> buttons;
-      for (const char* group : {"/UI/HUD", "/UI/Turn Buttons"})
+      // The ad strip along the bottom: 50 dp of a 360 dp phone, on the canvas's scale.
+      const float strip = kBannerCanvasHeight * std::min(w / 1080.f, h / 1920.f);
+      for (const char* group : {"/UI/HUD", "/UI/Turn Buttons", "/UI/Tutorial"})
         if (GameObject* g = Find(group))
-          for (Button* b : g->GetComponentsInChildren<Button>(false)) {
+          for (Selectable* b : g->GetComponentsInChildren<Selectable>(false)) {
             glm::vec4 r;
             ASSERT_TRUE(UiModule::Current().ScreenRect(b->gameObject(), r)) << b->gameObject().Path();
             EXPECT_TRUE(r.x >= 0.f && r.y >= 0.f && r.x + r.z <= w && r.y + r.w <= h)
                 << s.width << "x" << s.height << ": " << b->gameObject().Path() << " leaves the screen";
+            EXPECT_LE(r.y + r.w, h - strip)
+                << s.width << "x" << s.height << ": " << b->gameObject().Path() << " is under the ad banner";
+            for (const auto& [other, o] : buttons)
+              EXPECT_FALSE(r.x < o.x + o.z && o.x < r.x + r.z && r.y < o.y + o.w && o.y < r.y + r.w)
+                  << s.width << "x" << s.height << ": " << b->gameObject().Path() << " overlaps " << other;
             buttons.emplace_back(b->gameObject().Path(), r);
           }
+      // The item panel, when it is up, covers the diorama's foot by design, but not the banner.
+      // Put away, it waits below the screen.
+      glm::vec4 panel;
+      if (GameObject* inventory = Find("/UI/Inventory"); inventory && inventory->activeInHierarchy() &&
+                                                         UiModule::Current().ScreenRect(*inventory, panel) &&
+                                                         panel.y < h)
+        for (Selectable* b : inventory->GetComponentsInChildren<Selectable>(false)) {
+          glm::vec4 r;
+          ASSERT_TRUE(UiModule::Current().ScreenRect(b->gameObject(), r)) << b->gameObject().Path();
+          EXPECT_LE(r.y + r.w, h - strip)
+              << s.width << "x" << s.height << ": " << b->gameObject().Path() << " is under the ad banner";
+        }
       for (const auto& [what, p] : MustShow(root)) {
         const glm::vec3 at = cam->WorldToScreenPoint(p);
         EXPECT_GT(at.z, 0.f) << view << " " << s.width << "x" << s.height << ": " << what << " behind the camera";
@@ -142,8 +164,26 @@ TEST_P(LevelFramingTest, TilesAndCharactersAreInsideEveryScreenInTheOverviewAndT
   GameObject* turn = Find("/UI/Turn Buttons");
   ASSERT_NE(turn, nullptr);
   turn->SetActive(true);
+  // And the tutorial's Skip, which a first run of level 1 shows in the HUD's top row.
+  GameObject* tutorial = Find("/UI/Tutorial");
+  ASSERT_NE(tutorial, nullptr);
+  tutorial->SetActive(true);
+  GameObject* skip = Find("/UI/Tutorial/Skip");
+  ASSERT_NE(skip, nullptr);
+  skip->SetActive(true);
   ASSERT_TRUE(Find("/UI/HUD")->activeInHierarchy());
   CheckEveryScreen(*root, "gameplay");
+  // The item panel up, as beside a character.
+  GameObject* inventory = Find("/UI/Inventory");
+  ASSERT_NE(inventory, nullptr);
+  inventory->SetActive(true);
+  Tweens* slides = inventory->GetComponent<Tweens>();
+  ASSERT_NE(slides, nullptr);
+  // As a story character calls it up: its pickup preview stopped, the panel slid in.
+  slides->Pause("Show Inventory Pickup");
+  slides->Restart("Show Inventory");
+  engine().Seconds(1.f);
+  CheckEveryScreen(*root, "items up");
   Screen::SetSize(1080, 1920);
 }
 

@@ -259,6 +259,130 @@ TEST(OffscreenRender, AShadowFollowsACasterThatMovesAfterStandingStill) {
   EXPECT_LT(groundAt(1.5f), litBefore - 60) << "the shadow did not follow the post";
 }
 
+// A caster that keeps moving (a walk) is drawn over the still map each frame: where it stood a
+// few frames ago its shadow is gone, and the shadow of a post that stands still stays.
+TEST(OffscreenRender, AWalkingCasterLeavesNoTrailOfShadows) {
+  GlLeaksIgnored leaksIgnored;
+  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  constexpr int kSize = 128;
+  SdlWindow window;
+  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
+  ASSERT_TRUE(opened.empty()) << opened;
+  test::TestEngine engine;
+  Screen::SetSize(kSize, kSize);
+  Scene& s = engine.NewScene();
+  GameObject* camObject = s.CreateObject("Camera");
+  camObject->transform().localPosition = {0.f, 6.f, 5.f};
+  camObject->transform().localRotation = LookRotation(glm::vec3(0.f, 0.f, 0.5f) - glm::vec3(0.f, 6.f, 5.f));
+  Camera* cam = camObject->AddComponent<Camera>();
+  s.CreateObject("Sun")->AddComponent<Light>()->transform().SetEulerAngles({60.f, 0.f, 0.f});
+  GameObject* ground = s.CreateObject("Ground");
+  ground->transform().localScale = {8.f, 0.2f, 8.f};
+  ground->AddComponent<MeshRenderer>()->materials[0].color = {0.9f, 0.9f, 0.9f, 1.f};
+  GameObject* standing = s.CreateObject("Standing Post");
+  standing->transform().localPosition = {-2.5f, 1.f, -1.5f};
+  standing->transform().localScale = {0.6f, 0.6f, 0.6f};
+  standing->AddComponent<MeshRenderer>();
+  GameObject* walker = s.CreateObject("Walker");
+  walker->transform().localPosition = {-1.5f, 1.f, 0.f};
+  walker->transform().localScale = {0.6f, 0.6f, 0.6f};
+  walker->AddComponent<MeshRenderer>();
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
+  auto render = [&] { window.renderer().Render(CollectRenderFrame(engine.world(), lib, kSize, kSize), nullptr); };
+  auto brightness = [&](glm::vec3 world) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
+    glm::vec3 p = cam->WorldToScreenPoint(world);
+    int sx = static_cast<int>(p.x), sy = static_cast<int>(p.y);
+    if (sx < 0 || sy < 0 || sx >= w || sy >= h) return -1;
+    std::size_t i = (static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)) * 4;
+    return px[i] + px[i + 1] + px[i + 2];
+  };
+  for (int i = 0; i < 60; ++i) render();  // both posts in the still map
+  const int lit = brightness({1.f, 0.1f, 0.9f}), shadowedByStanding = brightness({-2.5f, 0.1f, -0.6f});
+  ASSERT_GE(lit, 0);
+  ASSERT_LT(brightness({-1.5f, 0.1f, 0.9f}) + 60, lit) << "the walker casts no shadow to begin with";
+  ASSERT_LT(shadowedByStanding + 60, lit) << "the standing post casts no shadow";
+  // Walk right, a step a frame, as far as the lit spot.
+  for (int step = 1; step <= 25; ++step) {
+    walker->transform().localPosition.x = -1.5f + 0.1f * static_cast<float>(step);
+    render();
+  }
+  render();  // the map of the last step is drawn after its frame, for the next one
+  for (float x : {-1.5f, -0.5f})
+    EXPECT_GT(brightness({x, 0.1f, 0.9f}), lit - 30) << "a shadow stayed behind at x " << x;
+  EXPECT_LT(brightness({1.f, 0.1f, 0.9f}), lit - 60) << "the shadow did not come along";
+  EXPECT_LT(std::abs(brightness({-2.5f, 0.1f, -0.6f}) - shadowedByStanding), 20) << "the still post lost its shadow";
+}
+
+// Still looks are drawn from merged meshes once they have stood still for a while: the picture
+// is the one their own draws gave, and a merged look that moves is drawn where it now is.
+TEST(OffscreenRender, MergedStillLooksShowAsBeforeAndOneThatMovesGoesWithIt) {
+  GlLeaksIgnored leaksIgnored;
+  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  constexpr int kSize = 128;
+  SdlWindow window;
+  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
+  ASSERT_TRUE(opened.empty()) << opened;
+  test::TestEngine engine;
+  Screen::SetSize(kSize, kSize);
+  Scene& s = engine.NewScene();
+  GameObject* camObject = s.CreateObject("Camera");
+  camObject->transform().localPosition = {0.f, 6.f, 5.f};
+  camObject->transform().localRotation = LookRotation(glm::vec3(0.f, 0.f, 0.5f) - glm::vec3(0.f, 6.f, 5.f));
+  Camera* cam = camObject->AddComponent<Camera>();
+  s.CreateObject("Sun")->AddComponent<Light>()->transform().SetEulerAngles({50.f, 30.f, 0.f});
+  GameObject* ground = s.CreateObject("Ground");
+  ground->transform().localScale = {8.f, 0.2f, 8.f};
+  ground->AddComponent<MeshRenderer>()->materials[0].color = {0.9f, 0.9f, 0.9f, 1.f};
+  std::vector<GameObject*> crates;
+  for (float x : {-2.f, 0.f, 2.f}) {
+    GameObject* crate = s.CreateObject("Crate");
+    crate->transform().localPosition = {x, 0.5f, 0.f};
+    crate->transform().SetEulerAngles({0.f, 20.f * x, 0.f});
+    crate->transform().localScale = {0.8f, 0.8f, 0.8f};
+    crate->AddComponent<MeshRenderer>()->materials[0].color = {0.9f, 0.15f, 0.1f, 1.f};
+    crates.push_back(crate);
+  }
+  GameObject* ball = s.CreateObject("Ball");
+  ball->transform().localPosition = {0.f, 0.6f, 1.8f};
+  ball->AddComponent<MeshRenderer>()->mesh = "sphere";
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
+  auto render = [&] {
+    window.renderer().Render(CollectRenderFrame(engine.world(), lib, kSize, kSize), nullptr);
+    int w = 0, h = 0;
+    return window.renderer().ReadPixels(w, h);
+  };
+  render();  // the first map is drawn before the scene; later ones are the same
+  const std::vector<std::uint8_t> ownDraws = render();
+  const int drawsBefore = window.renderer().drawCalls();
+  std::vector<std::uint8_t> merged;
+  for (int i = 0; i < 40; ++i) merged = render();
+  EXPECT_LT(window.renderer().drawCalls(), drawsBefore) << "nothing was merged";
+  ASSERT_EQ(merged.size(), ownDraws.size());
+  int differ = 0, most = 0;
+  for (std::size_t i = 0; i < merged.size(); ++i) {
+    const int d = std::abs(merged[i] - ownDraws[i]);
+    most = std::max(most, d);
+    if (d > 3) ++differ;
+  }
+  EXPECT_LE(differ, 4) << "the merged meshes change the picture (by up to " << most << ")";
+
+  auto redness = [&](const std::vector<std::uint8_t>& px, glm::vec3 world) {
+    glm::vec3 p = cam->WorldToScreenPoint(world);
+    std::size_t i = (static_cast<std::size_t>(p.y) * kSize + static_cast<std::size_t>(p.x)) * 4;
+    return px[i] - px[i + 2];
+  };
+  const glm::vec3 top(2.f, 0.9f, 0.f), movedTop(2.f, 0.9f, -1.8f);
+  ASSERT_GT(redness(merged, top), 80);
+  ASSERT_LT(redness(merged, movedTop), 40);
+  crates[2]->transform().localPosition.z = -1.8f;
+  const std::vector<std::uint8_t> moved = render();
+  EXPECT_LT(redness(moved, top), 40) << "the merged mesh still shows the crate where it was";
+  EXPECT_GT(redness(moved, movedTop), 80) << "the crate is not drawn where it went";
+  EXPECT_GT(redness(moved, {-2.f, 0.9f, 0.f}), 80) << "the crates that stayed are gone";
+}
+
 // A mesh of several material slots shows each slot in its own material (the pond's three bands,
 // not one), and a material's picture repeats as often as its scale asks.
 TEST(OffscreenRender, EverySlotOfAMeshShowsItsMaterialAndAPictureRepeats) {

@@ -118,6 +118,11 @@ GlRenderer::~GlRenderer() {
     gl.DeleteBuffers(1, &m.vbo);
     gl.DeleteBuffers(1, &m.ibo);
   }
+  for (auto& [look, b] : batchMeshes_) {
+    gl.DeleteVertexArrays(1, &b.mesh.vao);
+    gl.DeleteBuffers(1, &b.mesh.vbo);
+    gl.DeleteBuffers(1, &b.mesh.ibo);
+  }
   for (auto& [key, t] : textures_) gl.DeleteTextures(1, &t.id);
   for (auto& [key, p] : litPrograms_) gl.DeleteProgram(p.id);
   for (Program* p : {&shadow_, &sky_, &unlit_, &ui_, &edgeSmooth_}) gl.DeleteProgram(p->id);
@@ -305,16 +310,31 @@ GlRenderer::MeshBuffers& GlRenderer::Mesh(const std::string& name, int detail) {
   if (it != meshes_.end()) return it->second;
   const MeshData& data = BuiltinMesh(name, detail);
   MeshBuffers m;
-  gl.GenVertexArrays(1, &m.vao);
-  gl.GenBuffers(1, &m.vbo);
-  gl.GenBuffers(1, &m.ibo);
+  Upload(m, data.vertices, data.indices);
+  m.parts = data.parts;
+  return meshes_.emplace(std::move(key), m).first->second;
+}
+
+void GlRenderer::Upload(MeshBuffers& m, const std::vector<MeshVertex>& vertices,
+                        const std::vector<std::uint32_t>& indices) {
+  const bool fresh = m.vao == 0;
+  if (fresh) {
+    gl.GenVertexArrays(1, &m.vao);
+    gl.GenBuffers(1, &m.vbo);
+    gl.GenBuffers(1, &m.ibo);
+  }
   gl.BindVertexArray(m.vao);
   gl.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                data.vertices.data(), GL_STATIC_DRAW);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
+                GL_STATIC_DRAW);
   gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                data.indices.data(), GL_STATIC_DRAW);
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                indices.data(), GL_STATIC_DRAW);
+  m.count = static_cast<GLsizei>(indices.size());
+  if (!fresh) {
+    gl.BindVertexArray(0);
+    return;
+  }
   gl.EnableVertexAttribArray(0);
   gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
@@ -325,9 +345,32 @@ GlRenderer::MeshBuffers& GlRenderer::Mesh(const std::string& name, int detail) {
   gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
   gl.BindVertexArray(0);
-  m.count = static_cast<GLsizei>(data.indices.size());
-  m.parts = data.parts;
-  return meshes_.emplace(std::move(key), m).first->second;
+}
+
+void GlRenderer::UpdateBatches(const RenderFrame& f, const std::vector<int>& details) {
+  batcher_.Update(f, details);
+  for (const StaticBatch& b : batcher_.batches()) {
+    BatchMesh& merged = batchMeshes_[b.look];
+    merged.frame = frames_;
+    if (merged.mesh.vao != 0 && merged.members == b.members) continue;
+    WorldMesh world;
+    for (std::size_t i : b.items) {
+      const RenderItem& item = f.items[i];
+      world.Append(BuiltinMesh(item.mesh, details[i]), item.slot, item.model);
+    }
+    Upload(merged.mesh, world.vertices, world.indices);
+    merged.members = b.members;
+  }
+  for (auto it = batchMeshes_.begin(); it != batchMeshes_.end();) {
+    if (it->second.frame == frames_) {
+      ++it;
+      continue;
+    }
+    gl.DeleteVertexArrays(1, &it->second.mesh.vao);
+    gl.DeleteBuffers(1, &it->second.mesh.vbo);
+    gl.DeleteBuffers(1, &it->second.mesh.ibo);
+    it = batchMeshes_.erase(it);
+  }
 }
 
 void GlRenderer::MeshBuffers::Draw(int slot) const {
@@ -535,18 +578,75 @@ void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
     drawCasters(true);
     stillKey_ = stillKey;
   }
-  if (stillCount > 0) {
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-    const GLint n = options_.shadowMapSize;
-    gl.BlitFramebuffer(0, 0, n, n, 0, 0, n, n, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  } else {
-    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    gl.Clear(GL_DEPTH_BUFFER_BIT);
+  // The map is the still map (or nothing) with the moving casters over it. When it was made from
+  // the same still map last time, only the texels the moving casters covered then and cover now
+  // are put back and drawn again: a walker's shadow is a few dozen texels of a map of a million.
+  KeyHash bare;  // no still casters: a cleared map for this view
+  bare.Mix(&lightViewProj, sizeof(lightViewProj));
+  bare.Mix("bare", 4);
+  const std::uint64_t baseKey = stillCount > 0 ? stillKey : bare.value | 1;
+  const ScreenRect moving = MovingCastersRect(f, lightViewProj);
+  const GLint n = options_.shadowMapSize;
+  ScreenRect redo{0, 0, n, n};
+  if (baseKey == shadowBaseKey_) {
+    const ScreenRect& was = shadowMovingRect_;
+    if (moving.empty()) {
+      redo = was;
+    } else if (was.empty()) {
+      redo = moving;
+    } else {
+      redo = {std::min(was.x0, moving.x0), std::min(was.y0, moving.y0), std::max(was.x1, moving.x1),
+              std::max(was.y1, moving.y1)};
+    }
   }
-  drawCasters(false);
+  shadowBaseKey_ = baseKey;
+  shadowMovingRect_ = moving;
+  if (!redo.empty()) {
+    if (stillCount > 0) {
+      gl.BindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+      gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+      gl.BlitFramebuffer(redo.x0, redo.y0, redo.x1, redo.y1, redo.x0, redo.y0, redo.x1, redo.y1, GL_DEPTH_BUFFER_BIT,
+                         GL_NEAREST);
+      gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(redo.x0, redo.y0, redo.x1 - redo.x0, redo.y1 - redo.y0);
+    } else {
+      gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(redo.x0, redo.y0, redo.x1 - redo.x0, redo.y1 - redo.y0);
+      gl.Clear(GL_DEPTH_BUFFER_BIT);
+    }
+    drawCasters(false);
+    gl.Disable(GL_SCISSOR_TEST);
+  }
   gl.Disable(GL_POLYGON_OFFSET_FILL);
+}
+
+// The texels of the map that the moving casters cover, with two to spare round them.
+ScreenRect GlRenderer::MovingCastersRect(const RenderFrame& f, const glm::mat4& lightViewProj) const {
+  const int n = options_.shadowMapSize;
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  for (std::size_t i = 0; i < f.opaqueCount; ++i) {
+    if (casterPoses_[i] == 0 || CasterIsStill(i)) continue;
+    const RenderItem& item = f.items[i];
+    for (int c = 0; c < 8; ++c) {
+      const glm::vec3 corner{(c & 1) ? item.boundsMax.x : item.boundsMin.x,
+                             (c & 2) ? item.boundsMax.y : item.boundsMin.y,
+                             (c & 4) ? item.boundsMax.z : item.boundsMin.z};
+      const glm::vec4 p = lightViewProj * glm::vec4(corner, 1.f);  // orthographic: w is 1
+      lo = glm::min(lo, glm::vec2(p));
+      hi = glm::max(hi, glm::vec2(p));
+    }
+  }
+  if (lo.x > hi.x) return {};
+  lo = glm::clamp(lo, glm::vec2(-1.f), glm::vec2(1.f));
+  hi = glm::clamp(hi, glm::vec2(-1.f), glm::vec2(1.f));
+  const auto texel = [n](float ndc) { return (ndc * 0.5f + 0.5f) * static_cast<float>(n); };
+  ScreenRect r{std::clamp(static_cast<int>(std::floor(texel(lo.x))) - 2, 0, n),
+               std::clamp(static_cast<int>(std::floor(texel(lo.y))) - 2, 0, n),
+               std::clamp(static_cast<int>(std::ceil(texel(hi.x))) + 2, 0, n),
+               std::clamp(static_cast<int>(std::ceil(texel(hi.y))) + 2, 0, n)};
+  return r.empty() ? ScreenRect{} : r;
 }
 
 void GlRenderer::DrawSky(const RenderFrame& f, const ScreenRect& area, bool behindPieces) {
@@ -615,20 +715,43 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   SetFrameUniforms(dissolving, f, lightViewProj, shadows);
   SetFrameUniforms(lit, f, lightViewProj, shadows);
 
-  // Solid things near to far, so that hidden fragments fail the depth test before shading.
-  std::vector<std::size_t> order(f.items.size());
-  std::vector<float> depth(f.items.size(), 0.f);
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-    if (i < f.opaqueCount)
-      depth[i] = glm::distance(f.cameraPosition, (f.items[i].boundsMin + f.items[i].boundsMax) * 0.5f);
+  // Still looks go in merged meshes, one draw for each material.
+  std::vector<int> details(f.opaqueCount);
+  for (std::size_t i = 0; i < f.opaqueCount; ++i)
+    details[i] = BuiltinMeshDetail(f.items[i].mesh, ScreenRadius(f, f.items[i]));
+  UpdateBatches(f, details);
+  const std::vector<StaticBatch>& batches = batcher_.batches();
+
+  // Solid things near to far, so that hidden fragments fail the depth test before shading (a
+  // merged mesh at its nearest member); then the see-through ones in the frame's order, far to
+  // near. An entry below opaqueCount is an item, one from kBatchBase on a merged mesh.
+  constexpr std::size_t kBatchBase = std::size_t(1) << 30;
+  struct SceneDraw {
+    std::size_t what;
+    float depth;
+  };
+  std::vector<SceneDraw> order;
+  order.reserve(f.items.size());
+  auto distance = [&](const RenderItem& item) {
+    return glm::distance(f.cameraPosition, (item.boundsMin + item.boundsMax) * 0.5f);
+  };
+  for (std::size_t i = 0; i < f.opaqueCount; ++i)
+    if (!batcher_.Batched(i)) order.push_back({i, distance(f.items[i])});
+  for (std::size_t b = 0; b < batches.size(); ++b) {
+    float nearest = 1e30f;
+    for (std::size_t i : batches[b].items) nearest = std::min(nearest, distance(f.items[i]));
+    order.push_back({kBatchBase + b, nearest});
   }
-  std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(f.opaqueCount),
-                   [&](std::size_t a, std::size_t b) { return depth[a] < depth[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const SceneDraw& a, const SceneDraw& b) { return a.depth < b.depth; });
+  const std::size_t solidDraws = order.size();
+  for (std::size_t i = f.opaqueCount; i < f.items.size(); ++i) order.push_back({i, 0.f});
+
+  const glm::mat4 identity(1.f);
+  const glm::mat3 identityNormals(1.f);
   Program* current = &lit;
   for (std::size_t k = 0; k < order.size(); ++k) {
-    const RenderItem& item = f.items[order[k]];
-    if (k == f.opaqueCount) {
+    if (k == solidDraws) {
       DrawSky(f, sky, true);
       // See-through glows after everything solid and the sky, far to near, blended, writing no
       // depth.
@@ -637,22 +760,36 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
       gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       current = nullptr;
     }
+    const bool merged = order[k].what >= kBatchBase;
+    const StaticBatch* batch = merged ? &batches[order[k].what - kBatchBase] : nullptr;
+    const RenderItem& item = f.items[merged ? batch->items.front() : order[k].what];
     Program& p = item.material.dissolve > 0.f ? dissolving : lit;
     if (&p != current) {
       gl.UseProgram(p.id);
       current = &p;
     }
-    // Small round pieces (eyes, feet, far glows) as coarse as their size on screen allows.
-    MeshBuffers& m = Mesh(item.mesh, BuiltinMeshDetail(item.mesh, ScreenRadius(f, item)));
-    glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    gl.UniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
-    gl.UniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+    if (merged) {
+      // Already placed in the world.
+      gl.UniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(identity));
+      gl.UniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(identityNormals));
+    } else {
+      glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(item.model)));
+      gl.UniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+      gl.UniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normalMat));
+    }
     SetMaterial(p, item.material);
     gl.Uniform1i(p.U("uEdges"), item.mesh == "box" ? 1 : 0);
-    m.Draw(item.slot);
+    if (merged) {
+      batchMeshes_.at(batch->look).mesh.Draw(0);
+    } else {
+      // Small round pieces (eyes, feet, far glows) as coarse as their size on screen allows.
+      const std::size_t i = order[k].what;
+      Mesh(item.mesh, i < f.opaqueCount ? details[i] : BuiltinMeshDetail(item.mesh, ScreenRadius(f, item)))
+          .Draw(item.slot);
+    }
     ++drawCalls_;
   }
-  if (f.opaqueCount == f.items.size()) DrawSky(f, sky, true);
+  if (solidDraws == order.size()) DrawSky(f, sky, true);
   DrawBillboards(f, viewProj);
   gl.DepthMask(GL_TRUE);
   gl.Disable(GL_BLEND);

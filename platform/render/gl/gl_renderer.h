@@ -12,6 +12,7 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/gl/gl_api.h"
 #include "platform/render/render_frame.h"
+#include "platform/render/static_batches.h"
 
 namespace hp::glr {
 
@@ -74,6 +75,9 @@ class GlRenderer {
   bool BuildProgram(Program& p, const char* vertex, const char* fragment, const char* defines, std::string& error);
   void SetFrameUniforms(Program& p, const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows);
   MeshBuffers& Mesh(const std::string& name, int detail = 0);
+  void Upload(MeshBuffers& m, const std::vector<MeshVertex>& vertices, const std::vector<std::uint32_t>& indices);
+  // Merges the still looks of the frame (see static_batches.h) and keeps their meshes current.
+  void UpdateBatches(const RenderFrame& f, const std::vector<int>& details);
   GLuint Texture(const std::shared_ptr<const UiImage>& image, bool repeats = false);
   GLuint TextureByName(const std::string& name, bool repeats);
   void EnsureTargets(int width, int height);
@@ -96,6 +100,13 @@ class GlRenderer {
   std::map<int, Program> litPrograms_;
   Program shadow_, sky_, unlit_, ui_, edgeSmooth_;
   std::map<std::string, MeshBuffers> meshes_;
+  StaticBatcher batcher_;
+  struct BatchMesh {
+    MeshBuffers mesh;
+    std::uint64_t members = 0;  // what the mesh was built from
+    std::uint64_t frame = 0;    // the last frame that drew it
+  };
+  std::map<std::uint64_t, BatchMesh> batchMeshes_;  // by the batch's look
   std::map<const UiImage*, TextureEntry> textures_;
   GLuint emptyVao_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0;
@@ -119,6 +130,11 @@ class GlRenderer {
   std::vector<std::uint32_t> casterStill_;  // frames it has kept that pose
   GLuint stillFbo_ = 0, stillTex_ = 0;
   std::uint64_t stillKey_ = 0;  // the still casters and the view their map holds; 0 none
+  // What the shadow map holds besides the moving casters (the still map, or nothing, for a
+  // view), and where those casters were drawn over it.
+  std::uint64_t shadowBaseKey_ = 0;
+  ScreenRect shadowMovingRect_;
+  ScreenRect MovingCastersRect(const RenderFrame& f, const glm::mat4& lightViewProj) const;
   void TrackCasters(const RenderFrame& f);
   bool CasterIsStill(std::size_t i) const;
 };
