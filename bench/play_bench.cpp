@@ -4,7 +4,8 @@
 //                             start and the scene load cost), then plays
 //                             assets/levels/level-NN.solution; only the playing is timed.
 // Counters: xRealTime, the simulated seconds played per wall second (target >= 200 on every
-// level), and frames. A solution that fails or does not complete the level fails the benchmark.
+// level), frames, and navBakes (navmesh bakes while playing). A solution that fails fails the
+// benchmark.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "bench/levels.h"
 #include "platform/core/time.h"
 #include "platform/engine/engine.h"
+#include "platform/nav/nav_system.h"
 
 namespace hp {
 namespace {
@@ -51,7 +53,7 @@ void PlaySolution(benchmark::State& state, int level) {
   text << in.rdbuf();
 
   double simulated = 0.0, wall = 0.0;
-  std::uint64_t frames = 0;
+  std::uint64_t frames = 0, bakes = 0;
   for (auto _ : state) {
     PlayDataDir data;
     sim::SimOptions o;
@@ -63,17 +65,19 @@ void PlaySolution(benchmark::State& state, int level) {
     std::optional<PlayClock::time_point> began;
     PlayClock::time_point ended{};
     double simBegan = 0.0, simEnded = 0.0;
-    std::uint64_t frameBegan = 0, frameEnded = 0;
-    o.beforeStep = [&](Engine&, const sim::Step&) {
+    std::uint64_t frameBegan = 0, frameEnded = 0, bakesBegan = 0, bakesEnded = 0;
+    o.beforeStep = [&](Engine& engine, const sim::Step&) {
       if (began) return;
       simBegan = static_cast<double>(Time::unscaledTime());
       frameBegan = Time::frameCount();
+      bakesBegan = engine.Module<NavSystem>().bakeCount();
       began = PlayClock::now();
     };
-    o.afterScript = [&](Engine&) {
+    o.afterScript = [&](Engine& engine) {
       ended = PlayClock::now();
       simEnded = static_cast<double>(Time::unscaledTime());
       frameEnded = Time::frameCount();
+      bakesEnded = engine.Module<NavSystem>().bakeCount();
     };
     std::istringstream script(text.str());
     std::ostringstream out;
@@ -96,9 +100,11 @@ void PlaySolution(benchmark::State& state, int level) {
     wall += seconds;
     simulated += simEnded - simBegan;
     frames += frameEnded - frameBegan;
+    bakes += bakesEnded - bakesBegan;
   }
   state.counters["xRealTime"] = wall > 0.0 ? simulated / wall : 0.0;
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["navBakes"] = benchmark::Counter(static_cast<double>(bakes), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace

@@ -102,4 +102,19 @@ glm::vec3 FramePosition(const FrameBox& box, const glm::quat& rotation, float fi
   return centre + right * cx + up * cy - forward * d;
 }
 
+glm::vec3 FrameFit::Position(const FrameBox& box, std::uint64_t boxVersion, const glm::quat& rotation,
+                             float fieldOfView, float aspect, const glm::vec4& marginFractions) {
+  if (valid_ && boxVersion == boxVersion_ && rotation == rotation_ && fieldOfView == fieldOfView_ &&
+      aspect == aspect_ && marginFractions == margins_)
+    return position_;
+  position_ = FramePosition(box, rotation, fieldOfView, aspect, marginFractions);
+  valid_ = true;
+  boxVersion_ = boxVersion;
+  rotation_ = rotation;
+  fieldOfView_ = fieldOfView;
+  aspect_ = aspect;
+  margins_ = marginFractions;
+  return position_;
+}
+
 }  // namespace hp

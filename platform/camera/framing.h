@@ -2,6 +2,7 @@
 // screen, whatever its shape, with margins kept clear for the HUD. The rigs use it to fit a level's
 // diorama to a phone held upright, a tablet or a landscape window alike.
 #pragma once
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -56,5 +57,23 @@ glm::vec4 FrameMarginFractions(const CameraFraming& framing, int width, int heig
 // spare is centred in the space left. An empty box gives its centre.
 glm::vec3 FramePosition(const FrameBox& box, const glm::quat& rotation, float fieldOfView, float aspect,
                         const glm::vec4& marginFractions);
+
+// One camera's last fit. A fit walks every point of the box some eighty times, and a framed
+// camera asks for one every frame though its box, turn and lens mostly stay as they were: the
+// same question gets the same answer without the walk. `boxVersion` names the box's contents
+// (the camera counts its SetFrameBox calls).
+class FrameFit {
+ public:
+  glm::vec3 Position(const FrameBox& box, std::uint64_t boxVersion, const glm::quat& rotation, float fieldOfView,
+                     float aspect, const glm::vec4& marginFractions);
+
+ private:
+  bool valid_ = false;
+  std::uint64_t boxVersion_ = 0;
+  glm::quat rotation_{1.f, 0.f, 0.f, 0.f};
+  float fieldOfView_ = 0.f, aspect_ = 0.f;
+  glm::vec4 margins_{0.f};
+  glm::vec3 position_{0.f};
+};
 
 }  // namespace hp

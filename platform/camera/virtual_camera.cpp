@@ -34,12 +34,13 @@ namespace {
 
 // Where a framed camera turned by `rotation` stands: the fit is made with the lens the main camera
 // would really use on this screen (a narrow phone may open its vertical field of view).
-glm::vec3 FramedPosition(const CameraFraming& framing, const FrameBox& box, const glm::quat& rotation) {
+glm::vec3 FramedPosition(const CameraFraming& framing, const FrameBox& box, std::uint64_t boxVersion,
+                         const glm::quat& rotation, FrameFit& fit) {
   const int w = Screen::width(), h = Screen::height();
   const float aspect = static_cast<float>(w) / static_cast<float>(h);
   const Camera* main = Camera::main();
   const float fov = main ? main->FieldOfViewFor(aspect, framing.fieldOfView) : framing.fieldOfView;
-  return FramePosition(box, rotation, fov, aspect, FrameMarginFractions(framing, w, h));
+  return fit.Position(box, boxVersion, rotation, fov, aspect, FrameMarginFractions(framing, w, h));
 }
 
 }  // namespace
@@ -62,7 +63,8 @@ CameraPose VirtualCamera::Pose() const {
   CameraPose p;
   p.position = transform().position();
   p.rotation = lookAt ? LookRotation(lookAt->transform().position() - p.position) : transform().rotation();
-  if (framing.enabled && !frameBox_.empty) p.position = FramedPosition(framing, frameBox_, p.rotation);
+  if (framing.enabled && !frameBox_.empty)
+    p.position = FramedPosition(framing, frameBox_, frameBoxVersion_, p.rotation, fit_);
   p.fieldOfView = fieldOfView;
   return p;
 }
@@ -73,6 +75,11 @@ void CameraNoise::Advance(float deltaTime, float seed) {
   // Perlin noise repeats every 289 units; wrapping keeps float precision over long runs.
   time_ = std::fmod(time_ + static_cast<double>(deltaTime) * frequency * frequencyGain, 289.0);
   if (time_ < 0.0) time_ += 289.0;
+  // Turned down to nothing (as it is but for a shake) it moves nothing: no noise to sample.
+  if (amplitudeGain == 0.f) {
+    positionOffset_ = rotationOffset_ = glm::vec3(0.f);
+    return;
+  }
   const float t = static_cast<float>(time_);
   auto sample = [t, seed](int axis) {
     return glm::perlin(glm::vec2(t, seed + 7.31f * static_cast<float>(axis) + 0.37f));
@@ -148,7 +155,7 @@ CameraPose FreeLookCamera::Pose() const {
   if (framed()) {
     // The orbits say only from where the diorama is seen; the fit says how far away.
     p.rotation = LookRotation(heading * glm::vec3(0.f, -height, radius));
-    p.position = FramedPosition(framing, frameBox_, p.rotation);
+    p.position = FramedPosition(framing, frameBox_, frameBoxVersion_, p.rotation, fit_);
   } else {
     const glm::vec3 centre = OrbitCentre();
     p.position = centre + heading * glm::vec3(0.f, height, -radius);

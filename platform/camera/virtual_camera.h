@@ -56,7 +56,10 @@ class VirtualCamera : public VirtualCameraBase {
   CameraPose Pose() const override;
 
   // What a framed camera fits to the screen; set by code (the level's diorama), not scene data.
-  void SetFrameBox(const FrameBox& box) { frameBox_ = box; }
+  void SetFrameBox(const FrameBox& box) {
+    frameBox_ = box;
+    ++frameBoxVersion_;
+  }
   const FrameBox& frameBox() const { return frameBox_; }
 
   static void Describe(ClassInfo<VirtualCamera>& c) {
@@ -68,6 +71,8 @@ class VirtualCamera : public VirtualCameraBase {
 
  private:
   FrameBox frameBox_;
+  std::uint64_t frameBoxVersion_ = 0;
+  mutable FrameFit fit_;
 };
 
 // Camera noise of one orbit: a smooth deterministic wobble of position (camera-local units) and
@@ -164,7 +169,10 @@ class FreeLookCamera : public VirtualCameraBase {
   // The weights of the top, middle and bottom orbits at the current vertical value (sum 1).
   glm::vec3 RigWeights() const;
   glm::vec3 OrbitCentre() const;
-  void SetFrameBox(const FrameBox& box) { frameBox_ = box; }
+  void SetFrameBox(const FrameBox& box) {
+    frameBox_ = box;
+    ++frameBoxVersion_;
+  }
   const FrameBox& frameBox() const { return frameBox_; }
   bool framed() const { return framing.enabled && !frameBox_.empty; }
 
@@ -186,6 +194,8 @@ class FreeLookCamera : public VirtualCameraBase {
 
  private:
   FrameBox frameBox_;
+  std::uint64_t frameBoxVersion_ = 0;
+  mutable FrameFit fit_;
 };
 
 }  // namespace hp

@@ -224,7 +224,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
   c->type_ = &type;
   Component* raw = c.get();
   components_.push_back(std::move(c));
-  world_.NoteStructureChange();
+  world_.NoteMembershipChange();
   if (scene_ && scene_->live()) {
     if (auto* b = dynamic_cast<Behaviour*>(raw)) {
       world_.RegisterBehaviour(b);

@@ -16,7 +16,7 @@ GameObject* Scene::CreateObject(const std::string& name, GameObject* parent) {
   GameObject* raw = go.get();
   raw->scene_ = this;
   objects_.push_back(std::move(go));
-  world_.NoteStructureChange();
+  world_.NoteMembershipChange();
   if (parent) {
     raw->parent_ = parent;
     parent->children_.push_back(raw);
@@ -45,12 +45,18 @@ GameObject* Scene::FindPath(const std::string& path) const {
 // ---- World ----------------------------------------------------------------------------------
 World::World() : persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad")) {
   persistent_->live_ = true;
-  NoteStructureChange();
+  NoteMembershipChange();
 }
 
-void World::NoteStructureChange() {
-  static std::atomic<std::uint64_t> worldStructureStamps{0};
+namespace {
+std::atomic<std::uint64_t> worldStructureStamps{0};
+}  // namespace
+
+void World::NoteStructureChange() { structure_ = ++worldStructureStamps; }
+
+void World::NoteMembershipChange() {
   structure_ = ++worldStructureStamps;
+  members_ = structure_;
 }
 
 World::~World() {
@@ -66,11 +72,15 @@ void World::CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
   for (GameObject* c : root.children_) CollectSubtree(*c, out);
 }
 
-void World::RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+void World::RegisterBehaviour(Behaviour* b) {
+  behaviours_.push_back(b);
+  ++liveVersion_;
+}
 
 void World::EnableBehaviour(Behaviour& b) {
   if (b.live_) return;
   b.live_ = true;
+  ++liveVersion_;
   b.OnEnable();
   if (!b.started_ && !b.queuedStart_) {
     b.queuedStart_ = true;
@@ -81,6 +91,7 @@ void World::EnableBehaviour(Behaviour& b) {
 void World::DisableBehaviour(Behaviour& b) {
   if (!b.live_) return;
   b.live_ = false;
+  ++liveVersion_;
   b.OnDisable();
 }
 
@@ -119,7 +130,7 @@ void World::Deactivated(GameObject& root) {
 }
 
 void World::Activate(std::unique_ptr<Scene> scene) {
-  NoteStructureChange();
+  NoteMembershipChange();
   if (active_) {
     std::vector<GameObject*> roots = active_->Roots();
     DestroyNow(roots);
@@ -144,7 +155,7 @@ void World::MakePersistent(GameObject& go) {
 }
 
 void World::MoveSubtree(GameObject& root, Scene& to) {
-  to.world().NoteStructureChange();
+  to.world().NoteMembershipChange();
   std::vector<GameObject*> subtree;
   CollectSubtree(root, subtree);
   for (GameObject* g : subtree) {
@@ -163,7 +174,7 @@ void World::Destroy(Component& c) { destroyComponents_.push_back(&c); }
 
 void World::FlushDestroyed() {
   if (!destroyComponents_.empty()) {
-    NoteStructureChange();
+    NoteMembershipChange();
     auto comps = std::move(destroyComponents_);
     destroyComponents_.clear();
     for (auto& ref : comps) {
@@ -175,9 +186,10 @@ void World::FlushDestroyed() {
         if (b->created_) b->OnDestroy();
         std::erase(behaviours_, b);
         std::erase(pendingStart_, b);
+        ++liveVersion_;
       }
       std::erase_if(g.components_, [c](auto& p) { return p.get() == c; });
-      NoteStructureChange();  // a list made by one of the hooks above held it
+      NoteMembershipChange();  // a list made by one of the hooks above held it
     }
   }
   if (destroyQueue_.empty()) return;
@@ -201,7 +213,7 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
       unique.push_back(g);
     }
   if (unique.empty()) return;
-  NoteStructureChange();
+  NoteMembershipChange();
   std::vector<Behaviour*> dying;
   for (GameObject* g : unique)
     for (auto& c : g->components_)
@@ -217,6 +229,7 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
   auto isDying = [&](Behaviour* b) { return std::binary_search(dying.begin(), dying.end(), b); };
   std::erase_if(behaviours_, isDying);
   std::erase_if(pendingStart_, isDying);
+  ++liveVersion_;
   std::vector<GameObject*> sorted = unique;
   std::sort(sorted.begin(), sorted.end());
   auto goes = [&](GameObject* g) { return std::binary_search(sorted.begin(), sorted.end(), g); };
@@ -224,7 +237,7 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
     if (g->parent_ && !goes(g->parent_)) std::erase(g->parent_->children_, g);
   for (Scene* s : {active_.get(), persistent_.get()})
     if (s) std::erase_if(s->objects_, [&](auto& p) { return goes(p.get()); });
-  NoteStructureChange();
+  NoteMembershipChange();
   scheduler_.Compact();
 }
 
@@ -241,19 +254,41 @@ void World::RunStarts() {
   }
 }
 
-void World::RunUpdates() {
-  // Indexing, not iterators: hooks may add behaviours, which wait for the next frame.
-  for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
+// The same walk as over every behaviour in creation order, calling the live and started ones,
+// but over the list of those that were live: the behaviours of switched-off levels cost nothing.
+// The list holds while no behaviour comes, goes or changes liveness; once a hook changes that,
+// the plain walk takes over after the behaviour it has reached. Indexing, not iterators: hooks
+// may add behaviours, which wait for the next frame.
+template <class Hook>
+void World::RunLiveBehaviours(Hook hook) {
+  if (liveIndexVersion_ != liveVersion_) {
+    liveIndex_.clear();
+    for (std::size_t i = 0; i < behaviours_.size(); ++i)
+      if (behaviours_[i]->live_) liveIndex_.push_back(i);
+    liveIndexVersion_ = liveVersion_;
+  }
+  const std::size_t n = behaviours_.size();
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < liveIndex_.size(); ++k) {
+    const std::size_t i = liveIndex_[k];
+    next = i + 1;
     Behaviour* b = behaviours_[i];
-    if (b->live_ && b->started_) b->Update();
+    if (b->live_ && b->started_) hook(*b);
+    if (liveIndexVersion_ != liveVersion_) break;
+  }
+  if (liveIndexVersion_ == liveVersion_) return;
+  for (std::size_t i = next; i < n && i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->live_ && b->started_) hook(*b);
   }
 }
 
+void World::RunUpdates() {
+  RunLiveBehaviours([](Behaviour& b) { b.Update(); });
+}
+
 void World::RunLateUpdates() {
-  for (std::size_t i = 0, n = behaviours_.size(); i < n && i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b->live_ && b->started_) b->LateUpdate();
-  }
+  RunLiveBehaviours([](Behaviour& b) { b.LateUpdate(); });
 }
 
 void World::ForEachObject(const std::function<void(GameObject&)>& fn) const {
@@ -308,14 +343,16 @@ std::vector<Component*> World::FindComponents(const TypeInfo& type, bool include
 
 const std::vector<Component*>& World::LiveComponents(const TypeInfo& type, bool includeInactive) const {
   KeptList& kept = kept_[includeInactive ? 1 : 0][&type];
-  if (kept.version == structure_) return kept.components;
+  // Switching objects on or off changes only the list of live ones.
+  const std::uint64_t version = includeInactive ? members_ : structure_;
+  if (kept.version == version) return kept.components;
   kept.components.clear();
   ForEachObject([&](GameObject& g) {
     if (!includeInactive && !g.activeInHierarchy()) return;
     for (auto& c : g.components_)
       if (type.isInstance(c.get())) kept.components.push_back(c.get());
   });
-  kept.version = structure_;
+  kept.version = version;
   return kept.components;
 }
 

@@ -75,6 +75,10 @@ class World {
   // Counts are never reused, not even by another world, so a (world, count) pair names one state.
   std::uint64_t structureVersion() const { return structure_; }
   void NoteStructureChange();
+  // A change of structure that also changes which objects and components the world holds (made,
+  // destroyed, moved between scenes), as opposed to one that only switches some on or off or
+  // moves them in the hierarchy: lists that take in the inactive ones are kept across the latter.
+  void NoteMembershipChange();
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (Component* c : FindComponents(TypeRegistry::Get<T>(), includeInactive)) return static_cast<T*>(c);
@@ -103,11 +107,19 @@ class World {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   std::vector<Behaviour*> behaviours_;  // creation order; compacted at the end of the frame
+  // Where in behaviours_ the live ones were when liveVersion_ last stood at liveIndexVersion_;
+  // the version moves on whenever a behaviour comes, goes, or turns live or not.
+  std::vector<std::size_t> liveIndex_;
+  std::uint64_t liveVersion_ = 1;
+  std::uint64_t liveIndexVersion_ = 0;
+  template <class Hook>
+  void RunLiveBehaviours(Hook hook);
   std::vector<Behaviour*> pendingStart_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponents_;
   Scheduler scheduler_;
   std::uint64_t structure_ = 0;
+  std::uint64_t members_ = 0;  // the stamp of the last change of membership
   struct KeptList {
     std::uint64_t version = 0;
     std::vector<Component*> components;

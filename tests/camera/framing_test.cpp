@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/camera/virtual_camera.h"
+#include "tests/support/test_engine.h"
 
 namespace hp::test {
 namespace {
@@ -116,6 +117,51 @@ TEST(Framing, AnEmptyBoxOrABadPointLeavesNothingToFit) {
   EXPECT_FALSE(box.empty);
   EXPECT_EQ(box.min, box.max);
   EXPECT_EQ(box.points.size(), 1u);
+}
+
+// A kept fit answers only the question it was made for: a new box, turn, lens, screen or margin
+// is fitted afresh, and asking again as before gives the fit as before.
+TEST(Framing, AKeptFitIsRemadeWhenAnythingItWasMadeForChanges) {
+  const FrameBox slab = FramingTestBox({-7.f, -2.75f, -4.f}, {7.f, 1.9f, 4.f});
+  const FrameBox tower = FramingTestBox({-1.f, 0.f, -1.f}, {1.f, 9.f, 1.f});
+  const glm::quat down = glm::angleAxis(glm::radians(40.f), glm::vec3(1, 0, 0));
+  const glm::quat turned = glm::angleAxis(glm::radians(30.f), glm::vec3(0, 1, 0)) * down;
+  const glm::vec4 margins{0.05f, 0.1f, 0.05f, 0.2f};
+  struct Ask {
+    const char* what;
+    const FrameBox* box;
+    std::uint64_t version;
+    glm::quat rotation;
+    float fov, aspect;
+    glm::vec4 margins;
+  };
+  const Ask asks[] = {
+      {"first", &slab, 1, down, 50.f, 0.5f, margins},
+      {"the same again", &slab, 1, down, 50.f, 0.5f, margins},
+      {"a new box", &tower, 2, down, 50.f, 0.5f, margins},
+      {"turned", &tower, 2, turned, 50.f, 0.5f, margins},
+      {"a wider lens", &tower, 2, turned, 60.f, 0.5f, margins},
+      {"a wider screen", &tower, 2, turned, 60.f, 2.f, margins},
+      {"no margins", &tower, 2, turned, 60.f, 2.f, glm::vec4(0.f)},
+      {"the first box back", &slab, 3, down, 50.f, 0.5f, margins},
+  };
+  FrameFit fit;
+  for (const Ask& a : asks)
+    EXPECT_EQ(fit.Position(*a.box, a.version, a.rotation, a.fov, a.aspect, a.margins),
+              FramePosition(*a.box, a.rotation, a.fov, a.aspect, a.margins))
+        << a.what;
+}
+
+// A framed camera given a new box stands where the new box needs it.
+TEST(Framing, AFramedCameraRefitsToANewBox) {
+  TestEngine engine;
+  auto& cam = *engine.NewScene().CreateObject("Shot")->AddComponent<VirtualCamera>();
+  cam.transform().SetRotation(glm::angleAxis(glm::radians(40.f), glm::vec3(1, 0, 0)));
+  cam.framing.enabled = true;
+  cam.SetFrameBox(FramingTestBox({-7.f, -2.75f, -4.f}, {7.f, 1.9f, 4.f}));
+  const glm::vec3 wide = cam.Pose().position;
+  cam.SetFrameBox(FramingTestBox({-1.f, 0.f, -1.f}, {1.f, 2.f, 1.f}));
+  EXPECT_GT(glm::distance(cam.Pose().position, wide), 1.f) << "kept the fit of the old box";
 }
 
 }  // namespace

@@ -52,6 +52,46 @@ TEST(WorldLookups, TheLiveListFollowsEveryChangeOfTheWorld) {
   EXPECT_EQ(LiveLookupMarkers(world), std::vector<Component*>{mc}) << "a persistent object outlives the scene";
 }
 
+// The list that takes in switched-off objects is kept across switching on and off, and follows
+// every coming and going.
+TEST(WorldLookups, TheListWithTheInactiveOnesFollowsComingsAndGoings) {
+  test::TestEngine engine;
+  Scene& scene = engine.NewScene();
+  World& world = engine.engine->world();
+  auto all = [&] { return world.FindComponents(TypeRegistry::Get<LookupMarker>(), true); };
+  GameObject* a = scene.CreateObject("A");
+  auto* ma = a->AddComponent<LookupMarker>();
+  GameObject* b = scene.CreateObject("B");
+  b->SetActive(false);
+  auto* mb = b->AddComponent<LookupMarker>();
+  EXPECT_EQ(all(), (std::vector<Component*>{ma, mb})) << "a component on a switched-off object";
+
+  a->SetActive(false);
+  b->SetActive(true);
+  ma->SetEnabled(false);
+  a->SetParent(b);
+  EXPECT_EQ(all(), (std::vector<Component*>{ma, mb})) << "switched, disabled and moved, all still there";
+  EXPECT_EQ(LiveLookupMarkers(world), std::vector<Component*>{mb});
+
+  GameObject* c = scene.CreateObject("C", a);
+  auto* mc = c->AddComponent<LookupMarker>();
+  EXPECT_EQ(all(), (std::vector<Component*>{ma, mb, mc})) << "one added under a switched-off parent";
+  world.Destroy(*mb);
+  engine.Frame();
+  EXPECT_EQ(all(), (std::vector<Component*>{ma, mc})) << "a destroyed component";
+  world.Destroy(*a);
+  engine.Frame();
+  EXPECT_TRUE(all().empty()) << "a destroyed object takes what is below it";
+
+  GameObject* d = scene.CreateObject("D");
+  auto* md = d->AddComponent<LookupMarker>();
+  scene.CreateObject("E")->AddComponent<LookupMarker>();
+  DontDestroyOnLoad(*d);
+  d->SetActive(false);
+  engine.NewScene("Next");
+  EXPECT_EQ(all(), std::vector<Component*>{md}) << "only the persistent one outlives the scene";
+}
+
 // A behaviour that switches things off while the frame walks the kept list does not disturb
 // the copy FindComponents gave it.
 class LookupSwitchesOthersOff : public Behaviour {
