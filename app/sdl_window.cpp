@@ -13,6 +13,7 @@
 #include "platform/render/material_library.h"
 #include "platform/render/render_frame.h"
 #include "platform/render/ui_overlay.h"
+#include "platform/ui/sprites.h"
 
 namespace hp {
 namespace {
@@ -43,6 +44,7 @@ bool SdlWindow::HasOffscreenDriver() {
 }
 
 SdlWindow::~SdlWindow() {
+  if (countedAsDrawing_) UiSprites::CountDrawingWindow(-1);
   if (context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
   renderer_.reset();
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -99,6 +101,9 @@ bool SdlWindow::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SyncScreenSize();
+  // Something draws now: scenes read in the background have their small pictures made ahead.
+  UiSprites::CountDrawingWindow(1);
+  countedAsDrawing_ = true;
   return true;
 }
 
@@ -122,10 +127,42 @@ void SdlWindow::DrawWorld(Engine& engine) {
   const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine.assetsDir());
   RenderFrame frame = CollectRenderFrame(engine.world(), lib, Screen::width(), Screen::height());
   const UiDrawList* ui = engine.Module<UiOverlay>().Current();
+  if (engine.world().activeScene() != drawnScene_) {
+    drawnScene_ = engine.world().activeScene();
+    DrawDissolving(frame);
+  }
   renderer_->Render(frame, ui);
 }
 
+// A piece dissolving in as a level spawns it draws with the dissolving program, whose code
+// software GL builds at its first draw: some 5 to 15 ms in the frame where the hero appears. The
+// frame that switches to a scene draws one plain piece and one see-through piece of it
+// dissolving first (a few small draws once the code is built), so that the code is built there,
+// behind the switch, rather than in the first seconds of play.
+void SdlWindow::DrawDissolving(const RenderFrame& frame) {
+  RenderFrame dissolving = frame;
+  dissolving.items.clear();
+  dissolving.billboards.clear();
+  // No shadow map is drawn for it: the frame's own map is drawn afresh before the frame.
+  dissolving.hasSun = false;
+  bool opaqueSeen = false, seeThroughSeen = false;
+  for (std::size_t i = 0; i < frame.items.size(); ++i) {
+    const RenderItem& item = frame.items[i];
+    const bool opaque = i < frame.opaqueCount;
+    bool& seen = opaque ? opaqueSeen : seeThroughSeen;
+    // The pieces that dissolve are the figures, which wear no picture.
+    if (seen || !item.material.texture.empty()) continue;
+    seen = true;
+    dissolving.items.push_back(item);
+    dissolving.items.back().material.dissolve = 0.5f;
+    if (opaque) dissolving.opaqueCount = dissolving.items.size();
+  }
+  if (!dissolving.items.empty()) renderer_->Render(dissolving, nullptr);
+}
+
 void SdlWindow::PrepareFrames(Engine& engine) {
+  // The first scene has nothing dissolving in; its frames are what is readied here.
+  drawnScene_ = engine.world().activeScene();
   DrawWorld(engine);
   int w = 0, h = 0;
   DrawableSize(w, h);

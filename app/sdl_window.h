@@ -50,7 +50,8 @@ class SdlWindow {
   // GL builds each program's code for the states it draws with at its first draw (tens of ms
   // apiece); this way that happens behind the loading, not in the first frames. The game calls it
   // once its first scene is read; a scene switched to later is drawn first in its switch frame,
-  // which carries that work instead.
+  // which carries that work instead (and draws its pieces dissolving too, as a level's spawn
+  // will draw them).
   void PrepareFrames(Engine& engine);
   // Handles pending window events; false once the window was asked to close.
   bool PumpEvents(Engine& engine);
@@ -61,9 +62,12 @@ class SdlWindow {
  private:
   void SyncScreenSize();
   void DrawWorld(Engine& engine);
+  void DrawDissolving(const RenderFrame& frame);
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool sdlStarted_ = false;
+  bool countedAsDrawing_ = false;
+  const void* drawnScene_ = nullptr;  // the scene of the last frame drawn
   bool gles_ = false;
   std::string driver_;
   std::unique_ptr<glr::GlRenderer> renderer_;

@@ -5,7 +5,9 @@
 //                   image, for the next frame) and the present to the window, waited for with
 //                   glFinish; /0 with everything standing still (the shadow map is reused, as
 //                   in a frame where the characters only breathe), /1 with the hero walking,
-//                   4 cm a frame as at his walking speed (a map every frame). Target: <= 8 ms.
+//                   4 cm a frame as at his walking speed (a map every frame, redrawn round him).
+//                   Both measure the steady frames: after the first half second the diorama's
+//                   still looks are drawn from merged meshes. Target: <= 8 ms.
 //   BM_ColdStart    `heartpath play --frames 1` from exec to exit on SDL's offscreen driver: the
 //                   process start, the window, GL, shaders, the scene, one rendered frame and the
 //                   way out, so an upper bound of "start to first frame". Target: <= 300 ms.

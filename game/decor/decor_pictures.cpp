@@ -6,6 +6,7 @@
 
 #include "game/menus/picture_canvas.h"
 #include "platform/render/pictures.h"
+#include "platform/ui/sprites.h"
 
 namespace hp {
 namespace {
@@ -57,6 +58,7 @@ std::shared_ptr<UiImage> PaintContactShadow() {
 const bool kDecorPicturesRegistered = [] {
   Pictures::Register(kWaterPicture, [] { return DrawDecorPicture(kWaterPicture); });
   Pictures::Register(kContactShadowPicture, [] { return DrawDecorPicture(kContactShadowPicture); });
+  UiSprites::MakeAheadWhenNamed({kWaterPicture, kContactShadowPicture});
   return true;
 }();
 

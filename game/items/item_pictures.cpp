@@ -5,10 +5,13 @@
 #include <cmath>
 #include <functional>
 #include <glm/glm.hpp>
+#include <string>
+#include <vector>
 
 #include "game/items/item_kinds.h"
 #include "game/menus/picture_canvas.h"
 #include "platform/render/pictures.h"
+#include "platform/ui/sprites.h"
 
 namespace hp::items {
 namespace {
@@ -137,6 +140,8 @@ void DrawPotion(ItemCanvas& c) {
 const bool kItemPicturesRegistered = [] {
   for (const char* kind : kKinds)
     Pictures::Register(kind, [name = std::string(kind)] { return DrawItemPicture(name); });
+  // The pickups of a level wear them from its first frame.
+  UiSprites::MakeAheadWhenNamed(std::vector<std::string>(kKinds.begin(), kKinds.end()));
   return true;
 }();
 

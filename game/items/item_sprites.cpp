@@ -43,6 +43,9 @@ const bool kItemIconsRegistered = [] {
     const float rim = std::max(ItemIconCircle(x, y, 64, 64, 56), -ItemIconCircle(x, y, 64, 64, 46));
     return std::min(rim, ItemIconCircle(x, y, 64, 64, 38));
   });
+  // The level's inventory and shop show them as the level comes up.
+  UiSprites::MakeAheadWhenNamed(
+      {"Burger Icon", "Bone Icon", "Cash Icon", "Football Icon", "Potion Icon", "Hand Icon", "Coin Icon"});
   return true;
 }();
 

@@ -70,6 +70,7 @@ const bool kTurnGlyphsRegistered = [] {
   };
   Pictures::Register("Turn Left", [paint] { return paint(false); });
   Pictures::Register("Turn Right", [paint] { return paint(true); });
+  UiSprites::MakeAheadWhenNamed({"Turn Left", "Turn Right"});
   return true;
 }();
 

@@ -45,12 +45,13 @@ void WorldMesh::Append(const MeshData& mesh, int slot, const glm::mat4& model) {
   if (count == 0) return;
   const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
   // Each vertex of the slot once, in the order first used.
-  std::map<std::uint32_t, std::uint32_t> placed;
+  constexpr std::uint32_t kNotYet = ~std::uint32_t(0);
+  std::vector<std::uint32_t> placed(mesh.vertices.size(), kNotYet);
   indices.reserve(indices.size() + count);
   for (std::uint32_t k = first; k < first + count; ++k) {
     const std::uint32_t source = mesh.indices[k];
-    auto [it, fresh] = placed.emplace(source, static_cast<std::uint32_t>(vertices.size()));
-    if (fresh) {
+    if (placed[source] == kNotYet) {
+      placed[source] = static_cast<std::uint32_t>(vertices.size());
       const MeshVertex& v = mesh.vertices[source];
       MeshVertex w;
       w.position = glm::vec3(model * glm::vec4(v.position, 1.f));
@@ -60,7 +61,7 @@ void WorldMesh::Append(const MeshData& mesh, int slot, const glm::mat4& model) {
       w.uv = v.uv;
       vertices.push_back(w);
     }
-    indices.push_back(it->second);
+    indices.push_back(placed[source]);
   }
 }
 

@@ -2,10 +2,14 @@
 #include "platform/ui/sprites.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "platform/render/pictures.h"
+#include "platform/scene/load_ahead.h"
 
 namespace hp {
 namespace {
@@ -59,7 +63,42 @@ std::map<std::string, UiSprite>& UiSpriteTable() {
   return table;
 }
 
+struct UiPicturesAhead {
+  std::mutex lock;
+  std::set<std::string> names;
+  std::atomic<int> windows{0};
+};
+UiPicturesAhead& PicturesAheadOfScenes() {
+  static UiPicturesAhead ahead;
+  return ahead;
+}
+
+// Registered once; it is handed every string of a scene being read in the background.
+const bool kUiPicturesAheadOfScenes = [] {
+  AddLoadAheadMaker(
+      [](const std::filesystem::path&, const std::vector<std::string>& names) {
+        UiPicturesAhead& ahead = PicturesAheadOfScenes();
+        std::vector<std::string> wanted;
+        {
+          std::lock_guard guard(ahead.lock);
+          for (const std::string& name : names)
+            if (ahead.names.count(name)) wanted.push_back(name);
+        }
+        for (const std::string& name : wanted) (void)Pictures::Find(name);
+      },
+      [] { return PicturesAheadOfScenes().windows.load() > 0; });
+  return true;
+}();
+
 }  // namespace
+
+void UiSprites::MakeAheadWhenNamed(const std::vector<std::string>& names) {
+  UiPicturesAhead& ahead = PicturesAheadOfScenes();
+  std::lock_guard guard(ahead.lock);
+  ahead.names.insert(names.begin(), names.end());
+}
+
+void UiSprites::CountDrawingWindow(int change) { PicturesAheadOfScenes().windows += change; }
 
 void UiSprites::Register(const std::string& name, UiSprite sprite) { UiSpriteTable()[name] = std::move(sprite); }
 

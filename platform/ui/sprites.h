@@ -32,6 +32,15 @@ class UiSprites {
   // A white picture of `w`×`h` pixels whose alpha is `coverage(x, y)` (0..1) at each pixel
   // centre; colour comes from the image that draws it.
   static std::shared_ptr<UiImage> Paint(int w, int h, const std::function<float(float x, float y)>& coverage);
+
+  // Pictures of the registry to be made on the worker of a scene read in the background whose
+  // files name them, while a window draws (CountDrawingWindow): the small ones that a screen
+  // shows in its first seconds (icons, glyphs, the pieces' textures), which would otherwise be
+  // painted on the main thread in the frame that first draws them. Big pictures that only some
+  // screens show (the stories') are left to those screens. Headless runs make nothing ahead:
+  // nothing draws there, and the worker's time would only hold the scene back.
+  static void MakeAheadWhenNamed(const std::vector<std::string>& names);
+  static void CountDrawingWindow(int change);
 };
 
 // A sprite name in scene data: checked against the registry when the scene is read, so a typo

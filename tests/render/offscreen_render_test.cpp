@@ -439,6 +439,72 @@ TEST(OffscreenRender, EverySlotOfAMeshShowsItsMaterialAndAPictureRepeats) {
   EXPECT_GT(shifted, same);
 }
 
+// UI quads that leave no mark (off the screen, clipped away, wholly transparent) cost no draw:
+// the quads round them with the same picture still go out together, and show as before.
+TEST(OffscreenRender, UiQuadsThatShowNothingCostNoDraw) {
+  GlLeaksIgnored leaksIgnored;
+  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  constexpr int kW = 64, kH = 96;
+  SdlWindow window;
+  const std::string opened = OpenOffscreenWindow(window, kW, kH);
+  ASSERT_TRUE(opened.empty()) << opened;
+  RenderFrame sky;  // no camera: the sky alone
+  sky.width = kW;
+  sky.height = kH;
+  auto picture = std::make_shared<UiImage>();
+  picture->width = picture->height = 1;
+  picture->rgba = {255, 255, 255, 255};
+  UiQuad red;
+  red.color = {1.f, 0.f, 0.f, 1.f};
+  red.rect = {4.f, 4.f, 10.f, 10.f};
+  UiQuad blue = red;
+  blue.color = {0.f, 0.f, 1.f, 1.f};
+  blue.rect = {20.f, 4.f, 10.f, 10.f};
+  UiDrawList plain;
+  plain.quads = {red, blue};
+  window.renderer().Render(sky, &plain);
+  const int plainDraws = window.renderer().drawCalls();
+  int w = 0, h = 0;
+  const std::vector<std::uint8_t> plainPixels = window.renderer().ReadPixels(w, h);
+
+  struct Case {
+    const char* what;
+    glm::vec4 rect, clip;
+    float alpha;
+  } cases[] = {
+      {"below the screen", {4.f, 100.f, 10.f, 10.f}, {0.f, 0.f, -1.f, -1.f}, 1.f},
+      {"left of it", {-30.f, 4.f, 10.f, 10.f}, {0.f, 0.f, -1.f, -1.f}, 1.f},
+      {"clipped away", {4.f, 40.f, 10.f, 10.f}, {30.f, 40.f, 10.f, 10.f}, 1.f},
+      {"transparent", {4.f, 40.f, 10.f, 10.f}, {0.f, 0.f, -1.f, -1.f}, 0.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiQuad hidden;
+    hidden.image = picture;
+    hidden.rect = c.rect;
+    hidden.clip = c.clip;
+    hidden.color = {0.f, 1.f, 0.f, c.alpha};
+    UiDrawList list;
+    list.quads = {red, hidden, blue};
+    window.renderer().Render(sky, &list);
+    EXPECT_EQ(window.renderer().drawCalls(), plainDraws);
+    EXPECT_EQ(window.renderer().ReadPixels(w, h), plainPixels);
+  }
+  // A quad partly on the screen still shows.
+  UiQuad edge = red;
+  edge.image = picture;
+  edge.color = {0.f, 1.f, 0.f, 1.f};
+  edge.rect = {-5.f, 60.f, 10.f, 10.f};
+  UiDrawList list;
+  list.quads = {red, edge, blue};
+  window.renderer().Render(sky, &list);
+  EXPECT_GT(window.renderer().drawCalls(), plainDraws);
+  const std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
+  const std::size_t at = (static_cast<std::size_t>(65) * kW + 2) * 4;
+  EXPECT_GT(px[at + 1], 200);
+  EXPECT_LT(px[at], 60);
+}
+
 // The phones' path: the same shaders under GLSL ES 3.00, on an OpenGL ES 3.0 context.
 TEST(OffscreenRender, TheSameShadersRunOnOpenGlEs) {
   GlLeaksIgnored leaksIgnored;

@@ -30,7 +30,7 @@ RenderFrame BatchFrame() {
   return f;
 }
 
-void Frames(StaticBatcher& batcher, const RenderFrame& f, std::uint32_t n) {
+void RunBatchFrames(StaticBatcher& batcher, const RenderFrame& f, std::uint32_t n) {
   const std::vector<int> details(f.opaqueCount, 0);
   for (std::uint32_t i = 0; i < n; ++i) batcher.Update(f, details);
 }
@@ -38,9 +38,9 @@ void Frames(StaticBatcher& batcher, const RenderFrame& f, std::uint32_t n) {
 TEST(StaticBatches, LooksThatStandStillAreMergedByMaterialAndOnlyThey) {
   StaticBatcher batcher;
   RenderFrame f = BatchFrame();
-  Frames(batcher, f, StaticBatcher::kStillFrames);
+  RunBatchFrames(batcher, f, StaticBatcher::kStillFrames);
   EXPECT_TRUE(batcher.batches().empty()) << "merged before they had stood still long enough";
-  Frames(batcher, f, 1);
+  RunBatchFrames(batcher, f, 1);
   ASSERT_EQ(batcher.batches().size(), 1u);
   // The grey boxes share a look; the red box and the sphere (no box rim) are alone in theirs and
   // are drawn as they are.
@@ -64,16 +64,16 @@ TEST(StaticBatches, AnItemThatChangesLeavesItsBatchUntilItHasStoodStillAgain) {
     SCOPED_TRACE(c.what);
     StaticBatcher batcher;
     RenderFrame f = BatchFrame();
-    Frames(batcher, f, StaticBatcher::kStillFrames + 1);
+    RunBatchFrames(batcher, f, StaticBatcher::kStillFrames + 1);
     ASSERT_EQ(batcher.batches().size(), 1u);
     const std::uint64_t before = batcher.batches()[0].members;
     c.change(f.items[1]);
-    Frames(batcher, f, 1);
+    RunBatchFrames(batcher, f, 1);
     ASSERT_EQ(batcher.batches().size(), 1u);
     EXPECT_FALSE(batcher.Batched(1));
     EXPECT_EQ(batcher.batches()[0].items, (std::vector<std::size_t>{0, 2}));
     EXPECT_NE(batcher.batches()[0].members, before) << "the merged mesh would still show it where it was";
-    Frames(batcher, f, StaticBatcher::kStillFrames + 1);
+    RunBatchFrames(batcher, f, StaticBatcher::kStillFrames + 1);
     EXPECT_EQ(batcher.Batched(1), c.rejoins);
   }
 }
@@ -81,7 +81,7 @@ TEST(StaticBatches, AnItemThatChangesLeavesItsBatchUntilItHasStoodStillAgain) {
 TEST(StaticBatches, AFinerOrCoarserMeshOrAnItemGoneRemakesTheMergedMesh) {
   StaticBatcher batcher;
   RenderFrame f = BatchFrame();
-  Frames(batcher, f, StaticBatcher::kStillFrames + 1);
+  RunBatchFrames(batcher, f, StaticBatcher::kStillFrames + 1);
   const std::uint64_t before = batcher.batches().at(0).members;
   std::vector<int> details(f.opaqueCount, 0);
   details[0] = 1;  // zoomed: another mesh detail
@@ -89,15 +89,15 @@ TEST(StaticBatches, AFinerOrCoarserMeshOrAnItemGoneRemakesTheMergedMesh) {
   EXPECT_FALSE(batcher.Batched(0));
   ASSERT_EQ(batcher.batches().size(), 1u);
   EXPECT_EQ(batcher.batches()[0].items, (std::vector<std::size_t>{1, 2}));
-  Frames(batcher, f, 1);  // back to the old detail: it has to stand still again first
+  RunBatchFrames(batcher, f, 1);  // back to the old detail: it has to stand still again first
   EXPECT_FALSE(batcher.Batched(0));
 
   // Items gone from the frame are forgotten: the rest, standing where they stood, keep merging.
   StaticBatcher other;
-  Frames(other, f, StaticBatcher::kStillFrames + 1);
+  RunBatchFrames(other, f, StaticBatcher::kStillFrames + 1);
   f.items.erase(f.items.begin() + 2);
   f.opaqueCount = f.items.size();
-  Frames(other, f, 1);
+  RunBatchFrames(other, f, 1);
   ASSERT_EQ(other.batches().size(), 1u);
   EXPECT_EQ(other.batches()[0].items, (std::vector<std::size_t>{0, 1}));
   EXPECT_NE(other.batches()[0].members, before);

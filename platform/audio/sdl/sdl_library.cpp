@@ -4,9 +4,9 @@
 // is most of what such a start costs. So the program does not link SDL: each SDL function it
 // uses is defined here with the prototype of SDL's own header (the compiler holds the two
 // together) and hands its call on to the library, which is opened on the first call.
-// Without the library, SDL_InitSubSystem fails and SDL_GetError says why; every other call does
-// nothing and returns zero, which every caller already takes as a failure, and none is reached
-// before a start that succeeded.
+// Without the library (or without one of its functions, in an older SDL) a call does nothing and
+// returns what SDL returns on failure: SDL_InitSubSystem fails and SDL_GetError says why, which
+// is where every use of SDL starts.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -49,12 +49,15 @@ Fn SdlFunction(const char* name) {
 }  // namespace
 
 // Each function looks its target up once; the lookup is thread-safe, as SDL's calls are.
-#define HP_SDL_FORWARD(ret, name, params, args)                 \
+#define HP_SDL_FORWARD_OR(failed, ret, name, params, args)      \
   extern "C" ret SDLCALL name params {                          \
     static const auto fn = SdlFunction<decltype(&name)>(#name); \
-    if (!fn) return static_cast<ret>(0);                        \
+    if (!fn) return static_cast<ret>(failed);                   \
     return fn args;                                             \
   }
+// Functions whose failure is null, zero or nothing; those that report failure as a negative
+// number say so with HP_SDL_FORWARD_OR(-1, ...).
+#define HP_SDL_FORWARD(ret, name, params, args) HP_SDL_FORWARD_OR(0, ret, name, params, args)
 
 extern "C" const char* SDLCALL SDL_GetError(void) {
   static const auto fn = SdlFunction<decltype(&SDL_GetError)>("SDL_GetError");
@@ -83,24 +86,24 @@ HP_SDL_FORWARD(SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, 
 HP_SDL_FORWARD(void, SDL_DestroyWindow, (SDL_Window * window), (window))
 HP_SDL_FORWARD(void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h))
 HP_SDL_FORWARD(Uint32, SDL_GetWindowFlags, (SDL_Window * window), (window))
-HP_SDL_FORWARD(int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags), (window, flags))
-HP_SDL_FORWARD(int, SDL_GL_SetAttribute, (SDL_GLattr attr, int value), (attr, value))
+HP_SDL_FORWARD_OR(-1, int, SDL_SetWindowFullscreen, (SDL_Window * window, Uint32 flags), (window, flags))
+HP_SDL_FORWARD_OR(-1, int, SDL_GL_SetAttribute, (SDL_GLattr attr, int value), (attr, value))
 HP_SDL_FORWARD(SDL_GLContext, SDL_GL_CreateContext, (SDL_Window * window), (window))
-HP_SDL_FORWARD(int, SDL_GL_MakeCurrent, (SDL_Window * window, SDL_GLContext context), (window, context))
+HP_SDL_FORWARD_OR(-1, int, SDL_GL_MakeCurrent, (SDL_Window * window, SDL_GLContext context), (window, context))
 HP_SDL_FORWARD(void, SDL_GL_DeleteContext, (SDL_GLContext context), (context))
 HP_SDL_FORWARD(void*, SDL_GL_GetProcAddress, (const char* proc), (proc))
-HP_SDL_FORWARD(int, SDL_GL_SetSwapInterval, (int interval), (interval))
-HP_SDL_FORWARD(int, SDL_GL_GetSwapInterval, (void), ())
+HP_SDL_FORWARD_OR(-1, int, SDL_GL_SetSwapInterval, (int interval), (interval))
+HP_SDL_FORWARD_OR(-1, int, SDL_GL_GetSwapInterval, (void), ())
 HP_SDL_FORWARD(void, SDL_GL_GetDrawableSize, (SDL_Window * window, int* w, int* h), (window, w, h))
 HP_SDL_FORWARD(void, SDL_GL_SwapWindow, (SDL_Window * window), (window))
 
 // Events, the cursor, the clipboard and links.
 HP_SDL_FORWARD(int, SDL_PollEvent, (SDL_Event * event), (event))
 HP_SDL_FORWARD(const char*, SDL_GetKeyName, (SDL_Keycode key), (key))
-HP_SDL_FORWARD(int, SDL_ShowCursor, (int toggle), (toggle))
-HP_SDL_FORWARD(int, SDL_SetRelativeMouseMode, (SDL_bool enabled), (enabled))
-HP_SDL_FORWARD(int, SDL_SetClipboardText, (const char* text), (text))
-HP_SDL_FORWARD(int, SDL_OpenURL, (const char* url), (url))
+HP_SDL_FORWARD_OR(-1, int, SDL_ShowCursor, (int toggle), (toggle))
+HP_SDL_FORWARD_OR(-1, int, SDL_SetRelativeMouseMode, (SDL_bool enabled), (enabled))
+HP_SDL_FORWARD_OR(-1, int, SDL_SetClipboardText, (const char* text), (text))
+HP_SDL_FORWARD_OR(-1, int, SDL_OpenURL, (const char* url), (url))
 
 // Sound.
 HP_SDL_FORWARD(SDL_AudioDeviceID, SDL_OpenAudioDevice,

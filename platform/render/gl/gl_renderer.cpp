@@ -84,6 +84,23 @@ ScreenRect DrawnRect(const RenderFrame& f) {
   return r;
 }
 
+// Whether a UI quad leaves a mark: not wholly transparent, and some of it inside the screen and
+// its clip rectangle.
+bool UiQuadShows(const UiQuad& q, int width, int height) {
+  if (q.color.a <= 0.f) return false;
+  float x0 = std::max(0.f, std::min(q.rect.x, q.rect.x + q.rect.z));
+  float y0 = std::max(0.f, std::min(q.rect.y, q.rect.y + q.rect.w));
+  float x1 = std::min(static_cast<float>(width), std::max(q.rect.x, q.rect.x + q.rect.z));
+  float y1 = std::min(static_cast<float>(height), std::max(q.rect.y, q.rect.y + q.rect.w));
+  if (q.clip.z >= 0.f) {
+    x0 = std::max(x0, q.clip.x);
+    y0 = std::max(y0, q.clip.y);
+    x1 = std::min(x1, q.clip.x + q.clip.z);
+    y1 = std::min(y1, q.clip.y + q.clip.w);
+  }
+  return x1 > x0 && y1 > y0;
+}
+
 GLuint CompileStage(GLenum kind, const std::string& source, std::string& error) {
   GLuint s = gl.CreateShader(kind);
   const char* text = source.c_str();
@@ -878,9 +895,17 @@ void GlRenderer::DrawUi(const UiDrawList& ui, int width, int height) {
   gl.Uniform1i(ui_.U("uTex"), 0);
   gl.BindVertexArray(uiVao_);
   gl.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  // Quads that show nothing are left out: an inventory bar slid off the screen is dozens of
+  // them, and each change of picture among them would be a draw of its own.
+  std::vector<const UiQuad*> shown;
+  shown.reserve(ui.quads.size());
+  for (const UiQuad& q : ui.quads)
+    if (UiQuadShows(q, width, height)) shown.push_back(&q);
+  if (shown.empty()) return;
   std::vector<UiVertexData> vertices;
-  vertices.reserve(ui.quads.size() * 6);
-  for (const UiQuad& q : ui.quads) {
+  vertices.reserve(shown.size() * 6);
+  for (const UiQuad* quad : shown) {
+    const UiQuad& q = *quad;
     float x0 = q.rect.x, y0 = q.rect.y, x1 = q.rect.x + q.rect.z, y1 = q.rect.y + q.rect.w;
     auto v = [&](float x, float y, float u, float t) {
       return UiVertexData{x, y, u, t, q.color.r, q.color.g, q.color.b, q.color.a};
@@ -892,10 +917,10 @@ void GlRenderer::DrawUi(const UiDrawList& ui, int width, int height) {
                 GL_STREAM_DRAW);
   // Runs of quads with the same picture and clip go out in one draw.
   std::size_t start = 0;
-  while (start < ui.quads.size()) {
-    const UiQuad& first = ui.quads[start];
+  while (start < shown.size()) {
+    const UiQuad& first = *shown[start];
     std::size_t end = start + 1;
-    while (end < ui.quads.size() && ui.quads[end].image == first.image && ui.quads[end].clip == first.clip) ++end;
+    while (end < shown.size() && shown[end]->image == first.image && shown[end]->clip == first.clip) ++end;
     GLuint tex = Texture(first.image);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, tex);
