@@ -117,6 +117,7 @@ void SdlWindow::SyncScreenSize() {
   int w = 0, h = 0;
   DrawableSize(w, h);
   Screen::SetSize(w, h);
+  if (renderer_) renderer_->SetWindowSize(w, h);
 }
 
 void SdlWindow::AttachTo(Engine& engine) {
@@ -166,7 +167,7 @@ void SdlWindow::PrepareFrames(Engine& engine) {
   DrawWorld(engine);
   int w = 0, h = 0;
   DrawableSize(w, h);
-  renderer_->Present(0, w, h);  // the copy to the window has code of its own to build
+  renderer_->Present(0, w, h);  // a copy to a window of another size has code of its own to build
   renderer_->Finish();
 }
 
@@ -265,6 +266,7 @@ bool SdlWindow::PumpEvents(Engine& engine) {
 void SdlWindow::Present() {
   int w = 0, h = 0;
   DrawableSize(w, h);
+  renderer_->SetWindowSize(w, h);
   renderer_->Present(0, w, h);
   SDL_GL_SwapWindow(window_);
 }

@@ -57,6 +57,31 @@ int ShotColourDistance(ShotRgba a, ShotRgba b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
+// The shadow tests' stage: a camera looking down at a pale 8x8 ground, and the sun from behind
+// what stands on it, so that shadows fall toward the camera.
+Camera* ShadowStage(Scene& s) {
+  GameObject* camObject = s.CreateObject("Camera");
+  camObject->transform().localPosition = {0.f, 6.f, 5.f};
+  camObject->transform().localRotation = LookRotation(glm::vec3(0.f, 0.f, 0.5f) - glm::vec3(0.f, 6.f, 5.f));
+  Camera* cam = camObject->AddComponent<Camera>();
+  s.CreateObject("Sun")->AddComponent<Light>()->transform().SetEulerAngles({60.f, 0.f, 0.f});
+  GameObject* ground = s.CreateObject("Ground");
+  ground->transform().localScale = {8.f, 0.2f, 8.f};
+  ground->AddComponent<MeshRenderer>()->materials[0].color = {0.9f, 0.9f, 0.9f, 1.f};
+  return cam;
+}
+
+// r + g + b of the last frame where `world` shows; -1 off the screen.
+int ShadowStageBrightness(SdlWindow& window, const Camera& cam, glm::vec3 world) {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
+  glm::vec3 p = cam.WorldToScreenPoint(world);
+  int sx = static_cast<int>(p.x), sy = static_cast<int>(p.y);
+  if (sx < 0 || sy < 0 || sx >= w || sy >= h) return -1;
+  std::size_t i = (static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)) * 4;
+  return px[i] + px[i + 1] + px[i + 2];
+}
+
 TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
   GlLeaksIgnored leaksIgnored;
   if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
@@ -220,15 +245,7 @@ TEST(OffscreenRender, AShadowFollowsACasterThatMovesAfterStandingStill) {
   test::TestEngine engine;
   Screen::SetSize(kSize, kSize);
   Scene& s = engine.NewScene();
-  GameObject* camObject = s.CreateObject("Camera");
-  camObject->transform().localPosition = {0.f, 6.f, 5.f};
-  camObject->transform().localRotation = LookRotation(glm::vec3(0.f, 0.f, 0.5f) - glm::vec3(0.f, 6.f, 5.f));
-  Camera* cam = camObject->AddComponent<Camera>();
-  // The sun from behind the posts, so that their shadows fall toward the camera.
-  s.CreateObject("Sun")->AddComponent<Light>()->transform().SetEulerAngles({60.f, 0.f, 0.f});
-  GameObject* ground = s.CreateObject("Ground");
-  ground->transform().localScale = {8.f, 0.2f, 8.f};
-  ground->AddComponent<MeshRenderer>()->materials[0].color = {0.9f, 0.9f, 0.9f, 1.f};
+  Camera* cam = ShadowStage(s);
   GameObject* post = s.CreateObject("Post");
   post->transform().localPosition = {-1.5f, 1.f, 0.f};
   post->transform().localScale = {0.8f, 0.8f, 0.8f};
@@ -239,15 +256,7 @@ TEST(OffscreenRender, AShadowFollowsACasterThatMovesAfterStandingStill) {
       window.renderer().Render(CollectRenderFrame(engine.world(), lib, kSize, kSize), nullptr);
   };
   // How bright the ground is where the shadow of a post at x falls.
-  auto groundAt = [&](float x) {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
-    glm::vec3 p = cam->WorldToScreenPoint({x, 0.1f, 0.9f});
-    int sx = static_cast<int>(p.x), sy = static_cast<int>(p.y);
-    if (sx < 0 || sy < 0 || sx >= w || sy >= h) return -1;
-    std::size_t i = (static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)) * 4;
-    return px[i] + px[i + 1] + px[i + 2];
-  };
+  auto groundAt = [&](float x) { return ShadowStageBrightness(window, *cam, {x, 0.1f, 0.9f}); };
   render(60);  // long enough for everything to join the still map
   const int shadowedBefore = groundAt(-1.5f), litBefore = groundAt(1.5f);
   ASSERT_GE(shadowedBefore, 0);
@@ -271,14 +280,7 @@ TEST(OffscreenRender, AWalkingCasterLeavesNoTrailOfShadows) {
   test::TestEngine engine;
   Screen::SetSize(kSize, kSize);
   Scene& s = engine.NewScene();
-  GameObject* camObject = s.CreateObject("Camera");
-  camObject->transform().localPosition = {0.f, 6.f, 5.f};
-  camObject->transform().localRotation = LookRotation(glm::vec3(0.f, 0.f, 0.5f) - glm::vec3(0.f, 6.f, 5.f));
-  Camera* cam = camObject->AddComponent<Camera>();
-  s.CreateObject("Sun")->AddComponent<Light>()->transform().SetEulerAngles({60.f, 0.f, 0.f});
-  GameObject* ground = s.CreateObject("Ground");
-  ground->transform().localScale = {8.f, 0.2f, 8.f};
-  ground->AddComponent<MeshRenderer>()->materials[0].color = {0.9f, 0.9f, 0.9f, 1.f};
+  Camera* cam = ShadowStage(s);
   GameObject* standing = s.CreateObject("Standing Post");
   standing->transform().localPosition = {-2.5f, 1.f, -1.5f};
   standing->transform().localScale = {0.6f, 0.6f, 0.6f};
@@ -289,15 +291,7 @@ TEST(OffscreenRender, AWalkingCasterLeavesNoTrailOfShadows) {
   walker->AddComponent<MeshRenderer>();
   const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
   auto render = [&] { window.renderer().Render(CollectRenderFrame(engine.world(), lib, kSize, kSize), nullptr); };
-  auto brightness = [&](glm::vec3 world) {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
-    glm::vec3 p = cam->WorldToScreenPoint(world);
-    int sx = static_cast<int>(p.x), sy = static_cast<int>(p.y);
-    if (sx < 0 || sy < 0 || sx >= w || sy >= h) return -1;
-    std::size_t i = (static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)) * 4;
-    return px[i] + px[i + 1] + px[i + 2];
-  };
+  auto brightness = [&](glm::vec3 world) { return ShadowStageBrightness(window, *cam, world); };
   for (int i = 0; i < 60; ++i) render();  // both posts in the still map
   const int lit = brightness({1.f, 0.1f, 0.9f}), shadowedByStanding = brightness({-2.5f, 0.1f, -0.6f});
   ASSERT_GE(lit, 0);
@@ -533,6 +527,52 @@ TEST(OffscreenRender, TheSameShadersRunOnOpenGlEs) {
   ASSERT_EQ(px.size(), 64u * 96u * 4u);
   std::size_t centre = (48u * 64u + 32u) * 4u;
   EXPECT_GT(px[centre], px[centre + 2]) << "the red box is not in the middle of the picture";
+}
+
+// A frame of the window's own size is finished in the window rather than in an image of the
+// renderer's that is then copied over: what is read back (screenshots, these tests) must be the
+// same pixels either way, scene, smoothed edges, sky and UI alike.
+TEST(OffscreenRender, AFrameFinishedInTheWindowReadsBackAsTheSamePixels) {
+  GlLeaksIgnored leaksIgnored;
+  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  SdlWindow window;
+  const std::string opened = OpenOffscreenWindow(window, kShotWidth, kShotHeight);
+  ASSERT_TRUE(opened.empty()) << opened;
+  test::TestEngine engine;
+  Screen::SetSize(kShotWidth, kShotHeight);
+  PresetStoryAndLevelOnLoad(*engine, 1, 1);
+  ASSERT_TRUE(engine->scenes().LoadNow("Level Game").empty());
+  engine.Seconds(3.f);
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
+  UiDrawList ui;
+  UiQuad veil;  // half see-through, so that the blend over the scene shows in the pixels
+  veil.rect = {20.f, 40.f, 120.f, 200.f};
+  veil.color = {0.2f, 0.4f, 1.f, 0.5f};
+  ui.quads.push_back(veil);
+  auto draw = [&] {
+    window.renderer().Render(CollectRenderFrame(engine.world(), lib, kShotWidth, kShotHeight), &ui);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px = window.renderer().ReadPixels(w, h);
+    EXPECT_EQ(w, kShotWidth);
+    EXPECT_EQ(h, kShotHeight);
+    return px;
+  };
+  // llvmpipe rounds a handful of channels one step the other way when it writes the window's
+  // pixel format rather than the image's; nothing a player could see, and no more than that.
+  auto worstStep = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return 256;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int{a[i]} - int{b[i]}));
+    return worst;
+  };
+  window.renderer().SetWindowSize(0, 0);  // no window to finish in: the renderer's own image
+  for (int i = 0; i < 60; ++i) draw();    // the shadow map has settled
+  const std::vector<std::uint8_t> offscreen = draw();
+  window.renderer().SetWindowSize(kShotWidth, kShotHeight);
+  EXPECT_LE(worstStep(draw(), offscreen), 1);
+  // Shown and drawn again, the window reads back the new frame, not the one before the swap.
+  window.Present();
+  EXPECT_LE(worstStep(draw(), offscreen), 1);
 }
 
 }  // namespace

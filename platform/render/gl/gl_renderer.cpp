@@ -884,7 +884,7 @@ void GlRenderer::DrawBillboards(const RenderFrame& f, const glm::mat4& viewProj)
 
 void GlRenderer::DrawUi(const UiDrawList& ui, int width, int height) {
   if (ui.quads.empty()) return;
-  gl.BindFramebuffer(GL_FRAMEBUFFER, outFbo_);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, finalFbo_);
   gl.Viewport(0, 0, width, height);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
@@ -947,6 +947,8 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
   if (!ready_) return;
   drawCalls_ = 0;
   EnsureTargets(f.width, f.height);
+  frameInWindow_ = f.width == windowWidth_ && f.height == windowHeight_;
+  finalFbo_ = frameInWindow_ ? 0 : outFbo_;
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   bool shadows = f.hasCamera && f.hasSun && f.opaqueCount > 0;
   bool mapAfterwards = false;
@@ -995,11 +997,11 @@ void GlRenderer::CopyOut(const RenderFrame& f) {
   const int width = f.width, height = f.height;
   if (samples_ > 1) {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, outFbo_);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, finalFbo_);
     gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     return;
   }
-  gl.BindFramebuffer(GL_FRAMEBUFFER, outFbo_);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, finalFbo_);
   gl.Viewport(0, 0, width, height);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
@@ -1029,9 +1031,15 @@ void GlRenderer::CopyOut(const RenderFrame& f) {
   gl.BindTexture(GL_TEXTURE_2D, 0);  // the next frame draws into it
 }
 
+void GlRenderer::SetWindowSize(int width, int height) {
+  windowWidth_ = width;
+  windowHeight_ = height;
+}
+
 void GlRenderer::Present(unsigned target, int width, int height) {
   if (!ready_ || targetWidth_ == 0) return;
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, outFbo_);
+  if (frameInWindow_ && target == 0) return;
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, frameInWindow_ ? 0 : outFbo_);
   gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
   gl.Viewport(0, 0, width, height);
   const bool same = width == targetWidth_ && height == targetHeight_;
@@ -1049,7 +1057,7 @@ std::vector<std::uint8_t> GlRenderer::ReadPixels(int& width, int& height) {
   height = targetHeight_;
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   if (!ready_ || rows.empty()) return rows;
-  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, outFbo_);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, frameInWindow_ ? 0 : outFbo_);
   gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
   gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -40,11 +40,17 @@ class GlRenderer {
   // Loads the GL functions and builds shaders and buffers; on failure says why.
   [[nodiscard]] bool Init(GlProcLoader loader, const GlRendererOptions& options, std::string& error);
 
-  // Draws one frame of frame.width x frame.height pixels into the renderer's own image.
+  // Draws one frame of frame.width x frame.height pixels: straight into the window when it has
+  // that size (see SetWindowSize), otherwise into the renderer's own image.
   void Render(const RenderFrame& frame, const UiDrawList* ui);
-  // Copies that image to framebuffer `target` (0: the window) of the given size.
+  // The size of the window's drawable (framebuffer 0); 0x0 while there is no window to draw into.
+  // A frame of exactly that size is finished in the window itself, which saves a full-screen copy.
+  void SetWindowSize(int width, int height);
+  // Copies the image to framebuffer `target` (0: the window) of the given size; nothing to do
+  // when the last frame was drawn into the window already.
   void Present(unsigned target, int width, int height);
-  // The last image, RGBA, rows from the top; waits for the GPU.
+  // The last image, RGBA, rows from the top; waits for the GPU. A frame drawn into the window is
+  // read from its back buffer, so read it before the window's buffers are swapped.
   std::vector<std::uint8_t> ReadPixels(int& width, int& height);
   void Finish() { gl.Finish(); }
 
@@ -114,6 +120,9 @@ class GlRenderer {
   // The scene: a multisampled colour renderbuffer, or (samples 1) a texture the copy-out reads.
   GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneTex_ = 0, sceneDepth_ = 0;
   GLuint outFbo_ = 0, outColor_ = 0;
+  int windowWidth_ = 0, windowHeight_ = 0;
+  GLuint finalFbo_ = 0;         // where this frame is finished: outFbo_ or the window's 0
+  bool frameInWindow_ = false;  // the last frame was finished in the window
   int targetWidth_ = 0, targetHeight_ = 0, samples_ = 1;
   int drawCalls_ = 0;
   ScreenRect drawn_;  // this frame's rectangle round everything in front of the sky
