@@ -28,6 +28,20 @@ namespace {
 
 constexpr float kDragBenchFrame = kToolFrameTime;
 
+// The timed frames of a drag: one frame per iteration, the finger going back and forth over a
+// hand's width round `press`, the way a finger tries a piece; it is lifted after the last.
+void DragBackAndForth(benchmark::State& state, Engine& engine, Input& input, glm::vec2 press) {
+  long frame = 0;
+  for (auto _ : state) {
+    const float phase = static_cast<float>(frame++ % 120) / 60.f;
+    const float dx = (phase < 1.f ? phase : 2.f - phase) * 120.f - 60.f;
+    input.PointerMove(press + glm::vec2(dx, 0.f));
+    engine.Step(kDragBenchFrame);
+  }
+  input.PointerUp(press);
+  engine.Step(kDragBenchFrame);
+}
+
 std::unique_ptr<Engine> QuietEngine() {
   Log::SetEcho(false);
   EngineOptions o;
@@ -82,16 +96,7 @@ void BM_DragFrame(benchmark::State& state) {
   input.PointerDown(press);
   engine->Step(kDragBenchFrame);
   if (input.pressedObject() != made[0]) return state.SkipWithError("the press did not land on the piece");
-  long frame = 0;
-  for (auto _ : state) {
-    // Back and forth over a hand's width, the way a finger tries a piece.
-    const float phase = static_cast<float>(frame++ % 120) / 60.f;
-    const float dx = (phase < 1.f ? phase : 2.f - phase) * 120.f - 60.f;
-    input.PointerMove(press + glm::vec2(dx, 0.f));
-    engine->Step(kDragBenchFrame);
-  }
-  input.PointerUp(press);
-  engine->Step(kDragBenchFrame);
+  DragBackAndForth(state, *engine, input, press);
   state.counters["pieces"] = pieces;
 }
 BENCHMARK(BM_DragFrame)->Arg(50)->Unit(benchmark::kMicrosecond);
@@ -201,15 +206,7 @@ void BM_DragFrame_Level1TenfoldTiles(benchmark::State& state) {
   for (GameObject* g = input.pressedObject(); g && !onPlatform; g = g->parent()) onPlatform = g == platform;
   if (!onPlatform) return state.SkipWithError("the press did not land on the platform");
   const std::uint64_t bakesBefore = nav->bakeCount();
-  long frame = 0;
-  for (auto _ : state) {
-    const float phase = static_cast<float>(frame++ % 120) / 60.f;
-    const float dx = (phase < 1.f ? phase : 2.f - phase) * 120.f - 60.f;
-    input.PointerMove(press + glm::vec2(dx, 0.f));
-    engine->Step(kDragBenchFrame);
-  }
-  input.PointerUp(press);
-  engine->Step(kDragBenchFrame);
+  DragBackAndForth(state, *engine, input, press);
   state.counters["bakesPerFrame"] = static_cast<double>(nav->bakeCount() - bakesBefore) /
                                     static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
   state.counters["navTiles"] = nav->mesh().tileCount();
