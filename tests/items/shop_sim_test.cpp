@@ -1,7 +1,7 @@
 // The level shop in the sim, pressed through the UI as a finger would: a short balance leads to
 // the coin bundles, a bundle bought through the sandbox store credits once and pays for a pack,
 // a declined purchase credits nothing, and a rewarded video skipped before its end pays nothing;
-// and the main menu's coin shop.
+// and the main menu's coin shop. Each bundle shows the store's price.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -56,7 +56,8 @@ expect prefs "Coins" 99
 };
 
 TEST_F(ShopSim, ABundleBoughtFromTheShortBalanceCreditsOnceAndPaysForAPack) {
-  EXPECT_EQ(Run(R"(press "/UI/Coins Panel/Card/Bundles/Bundle 700"
+  EXPECT_EQ(Run(R"(expect "/UI/Coins Panel/Card/Bundles/Bundle 700/Price:Text.text" "$2.49"
+press "/UI/Coins Panel/Card/Bundles/Bundle 700"
 frames 3
 expect prefs "Coins" 799
 expect event purchase "bundle_3" {"stage": "completed"}
@@ -108,6 +109,8 @@ TEST(MenuShopSim, TheMainMenuShopSellsBundlesAndShowsTheNewBalanceAtOnce) {
 frames 2
 press "/UI/Shop Button"
 expect "/UI/Shop Panel/Card/Coins:Text.text" "40"
+expect "/UI/Shop Panel/Card/Bundles/Bundle 250/Price:Text.text" "$0.99"
+expect "/UI/Shop Panel/Card/Bundles/Bundle 1000/Price:Text.text" "$2.99"
 press "/UI/Shop Panel/Card/Bundles/Bundle 250"
 frames 3
 expect prefs "Coins" 290
@@ -123,6 +126,27 @@ expect prefs "Coins" 390
   EXPECT_EQ(sim::RunSim(o, in, out), 0) << out.str();
   IAPManagerGeneral::m_StoreController.reset();
   IAPManagerGeneral::m_StoreExtensionProvider.reset();
+}
+
+// With no network the store never starts: the bundles show no price, and pressing one buys nothing.
+TEST(MenuShopSim, OfflineTheBundlesShowNoPrice) {
+  IAPManagerGeneral::m_StoreController.reset();
+  IAPManagerGeneral::m_StoreExtensionProvider.reset();
+  TempDir temp;
+  sim::SimOptions o;
+  o.dataDir = temp.path() / "data";
+  o.offline = true;
+  std::istringstream in(R"(prefs-set "Coins" 40
+frames 2
+press "/UI/Shop Button"
+frames 2
+expect "/UI/Shop Panel/Card/Bundles/Bundle 250/Price:Text.text" ""
+press "/UI/Shop Panel/Card/Bundles/Bundle 250"
+frames 3
+expect prefs "Coins" 40
+)");
+  std::ostringstream out;
+  EXPECT_EQ(sim::RunSim(o, in, out), 0) << out.str();
 }
 
 }  // namespace
