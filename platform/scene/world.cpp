@@ -370,11 +370,17 @@ const std::vector<Component*>& World::LiveComponents(const TypeInfo& type, bool 
   const std::uint64_t version = includeInactive ? members_ : structure_;
   if (kept.version == version) return kept.components;
   kept.components.clear();
-  ForEachObject([&](GameObject& g) {
-    if (!includeInactive && !g.activeInHierarchy()) return;
+  auto take = [&](const GameObject& g) {
     for (auto& c : g.components_)
       if (type.isInstance(c.get())) kept.components.push_back(c.get());
-  });
+  };
+  // The live ones come from the kept list of live objects, which every type asked for after a
+  // change shares: one walk of the world per change rather than one per type, and none of the
+  // objects of levels that are switched off.
+  if (includeInactive)
+    ForEachObject(take);
+  else
+    for (const GameObject* g : LiveObjectsOf(*this)) take(*g);
   kept.version = version;
   return kept.components;
 }
