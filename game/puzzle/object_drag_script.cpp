@@ -10,6 +10,8 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_system.h"
 #include "platform/scene/world.h"
 
 namespace hp {
@@ -17,6 +19,8 @@ namespace {
 
 constexpr float kClicksBackAfter = 1.f;  // taps are taken again this long after a release
 constexpr float kPathCheckAfter = 0.1f;  // the hero is told about the platform this long after
+// A hero let off a piece that carried him off his ground lands on ground this near (a tile).
+constexpr float kLandingReach = 2.f;
 
 template <class V>
 V MoveToward(const V& a, const V& b, float t) {
@@ -218,6 +222,36 @@ void ObjectDragScript::LeaveIfHeroWalkedOff() {
   if (!hero || hero->gameObject().parent() != &gameObject()) return;
   hero->playerIn = false;
   hero->gameObject().SetParent(nullptr, true);
+  LandOrReboard(*hero);
+}
+
+// He walked off while a finger held the piece, and the slide that followed carried him along,
+// off the tile he was walking to: the ride switched his agent off, and nothing would switch it on
+// again now that he rides nothing. Left so, he would hang in the air and never take a tap. He
+// lands on the nearest ground instead, or, with none near, goes back aboard the piece, whose
+// next dock lets him walk on as it does for any rider.
+void ObjectDragScript::LandOrReboard(PlayerController& hero) {
+  NavMeshAgent* agent = hero.gameObject().GetComponent<NavMeshAgent>();
+  NavSystem* nav = NavSystem::Current();
+  if (!agent || agent->enabled() || !nav) return;
+  GameObject& heroObject = hero.gameObject();
+  const glm::vec3 feet = heroObject.transform().position();
+  glm::vec3 ground;
+  const BoxCollider* box = gameObject().GetComponent<BoxCollider>();
+  auto onThisPiece = [&](const glm::vec3& p) {
+    if (!box) return false;
+    const Bounds b = box->bounds();
+    return std::abs(p.x - b.center.x) <= b.extents.x && std::abs(p.z - b.center.z) <= b.extents.z;
+  };
+  if (nav->SamplePosition(feet, kLandingReach, ground) && !onThisPiece(ground)) {
+    heroObject.transform().SetPosition(ground);
+    agent->SetEnabled(true);
+    return;
+  }
+  const glm::vec3 deck = transform().position();
+  heroObject.SetParent(&gameObject(), true);
+  heroObject.transform().SetPosition({deck.x, feet.y, deck.z});
+  hero.playerIn = true;
 }
 
 void ObjectDragScript::Update() {

@@ -98,6 +98,7 @@ class ObjectDragScript : public Behaviour {
   bool InCaptureZone(const glm::vec3& p) const;
   void SetGround(bool ground);
   void LeaveIfHeroWalkedOff();
+  void LandOrReboard(PlayerController& hero);
 
   glm::vec3 dist{0.f};
   glm::vec3 startPos{0.f};

@@ -1,7 +1,7 @@
 // The level shop in the sim, pressed through the UI as a finger would: a short balance leads to
 // the coin bundles, a bundle bought through the sandbox store credits once and pays for a pack,
 // a declined purchase credits nothing, and a rewarded video skipped before its end pays nothing;
-// and the main menu's coin shop.
+// and the main menu's coin shop. Each bundle shows the store's price.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -56,7 +56,8 @@ expect prefs "Coins" 99
 };
 
 TEST_F(ShopSim, ABundleBoughtFromTheShortBalanceCreditsOnceAndPaysForAPack) {
-  EXPECT_EQ(Run(R"(press "/UI/Coins Panel/Card/Bundles/Bundle 700"
+  EXPECT_EQ(Run(R"(expect "/UI/Coins Panel/Card/Bundles/Bundle 700/Price:Text.text" "$2.49"
+press "/UI/Coins Panel/Card/Bundles/Bundle 700"
 frames 3
 expect prefs "Coins" 799
 expect event purchase "bundle_3" {"stage": "completed"}
@@ -98,16 +99,34 @@ expect active "/UI/Purchase Success" true
       << output;
 }
 
-TEST(MenuShopSim, TheMainMenuShopSellsBundlesAndShowsTheNewBalanceAtOnce) {
-  IAPManagerGeneral::m_StoreController.reset();
-  IAPManagerGeneral::m_StoreExtensionProvider.reset();
+// The main menu on a fresh data folder with the menu shop's store forgotten, then `script`;
+// the controllers are forgotten again after it.
+int RunMenuShop(const std::string& script, bool offline, std::string& output) {
+  auto forget = [] {
+    IAPManagerGeneral::m_StoreController.reset();
+    IAPManagerGeneral::m_StoreExtensionProvider.reset();
+  };
+  forget();
   TempDir temp;
   sim::SimOptions o;
   o.dataDir = temp.path() / "data";
-  std::istringstream in(R"(prefs-set "Coins" 40
+  o.offline = offline;
+  std::istringstream in(script);
+  std::ostringstream out;
+  const int code = sim::RunSim(o, in, out);
+  output = out.str();
+  forget();
+  return code;
+}
+
+TEST(MenuShopSim, TheMainMenuShopSellsBundlesAndShowsTheNewBalanceAtOnce) {
+  std::string output;
+  EXPECT_EQ(RunMenuShop(R"(prefs-set "Coins" 40
 frames 2
 press "/UI/Shop Button"
 expect "/UI/Shop Panel/Card/Coins:Text.text" "40"
+expect "/UI/Shop Panel/Card/Bundles/Bundle 250/Price:Text.text" "$0.99"
+expect "/UI/Shop Panel/Card/Bundles/Bundle 1000/Price:Text.text" "$2.99"
 press "/UI/Shop Panel/Card/Bundles/Bundle 250"
 frames 3
 expect prefs "Coins" 290
@@ -118,11 +137,27 @@ wait 1
 press "/UI/Shop Panel/Card/Watch Video"
 wait 11
 expect prefs "Coins" 390
-)");
-  std::ostringstream out;
-  EXPECT_EQ(sim::RunSim(o, in, out), 0) << out.str();
-  IAPManagerGeneral::m_StoreController.reset();
-  IAPManagerGeneral::m_StoreExtensionProvider.reset();
+)",
+                        false, output),
+            0)
+      << output;
+}
+
+// With no network the store never starts: the bundles show no price, and pressing one buys nothing.
+TEST(MenuShopSim, OfflineTheBundlesShowNoPrice) {
+  std::string output;
+  EXPECT_EQ(RunMenuShop(R"(prefs-set "Coins" 40
+frames 2
+press "/UI/Shop Button"
+frames 2
+expect "/UI/Shop Panel/Card/Bundles/Bundle 250/Price:Text.text" ""
+press "/UI/Shop Panel/Card/Bundles/Bundle 250"
+frames 3
+expect prefs "Coins" 40
+)",
+                        true, output),
+            0)
+      << output;
 }
 
 }  // namespace

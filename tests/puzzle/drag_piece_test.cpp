@@ -453,6 +453,52 @@ TEST_F(DragPieceTest, AHeroWhoWalkedOffWhileKeptAboardIsNotCarriedByTheNextSlide
   }
 }
 
+// He stepped off a held piece onto the tile beyond, and the finger slid the piece back: kept on
+// board, he was carried off that tile, and the ride had switched his agent off. Let go, he hung
+// in the air and never took a tap again. Now he lands on the nearest ground, or, with none near,
+// goes back aboard the piece.
+TEST_F(DragPieceTest, AHeroCarriedOffHisGroundByAHeldPieceLandsOrGoesBackAboard) {
+  for (bool tileBeyond : {true, false}) {
+    SCOPED_TRACE(tileBeyond ? "the tile he walked to is near" : "no ground near");
+    PieceSetup p;
+    p.at = {4.f, 0.f, 0.f};
+    Build([&](Scene& s) {
+      AddFrontCamera(s);
+      if (tileBeyond) {
+        GameObject* tile = s.CreateObject("Beyond");
+        tile->transform().localPosition = {6.f, 0.f, 0.f};
+        tile->AddComponent<BoxCollider>()->size = {2.f, 1.f, 2.f};
+      }
+      piece = AddPiece(s, p);
+      hero = AddHero(s, {4.f, 0.5f, 0.f}, true);
+    });
+    engine().Frame(2);
+    GameObject& heroObject = hero->gameObject();
+    ASSERT_EQ(heroObject.parent(), &piece->gameObject());
+    NavMeshAgent* agent = heroObject.GetComponent<NavMeshAgent>();
+    Press(piece);
+    Place(&heroObject, {5.6f, 0.5f, 0.f});
+    agent->SetEnabled(false);  // as the ride does when the piece leaves its dock
+    DragTo({2.f, 0.f, 0.f});
+    ASSERT_NEAR(heroObject.transform().position().x, 3.6f, 1e-3f) << "kept on board, he was carried";
+    Release();
+    engine().Frame(2);
+    const glm::vec3 at = heroObject.transform().position();
+    if (tileBeyond) {
+      EXPECT_EQ(heroObject.parent(), nullptr);
+      EXPECT_FALSE(hero->playerIn);
+      EXPECT_TRUE(agent->enabled());
+      EXPECT_GE(at.x, 5.f) << "on the tile beyond";
+      EXPECT_NEAR(at.y, 0.5f, 0.1f);
+    } else {
+      EXPECT_EQ(heroObject.parent(), &piece->gameObject());
+      EXPECT_TRUE(hero->playerIn);
+      EXPECT_NEAR(at.x, 2.f, 1e-3f) << "back on the piece's deck";
+      EXPECT_NEAR(at.y, 0.5f, 1e-3f);
+    }
+  }
+}
+
 // A platform let go between its capture zones stays there, touching the ground at both of its
 // sides; it must not join them. Settled at an end it does.
 TEST_F(DragPieceTest, APieceRestingOutsideItsCaptureZonesBridgesNothing) {
