@@ -15,6 +15,7 @@
 
 #include "game/menus/picture_canvas.h"
 #include "platform/render/pictures.h"
+#include "platform/ui/sprites.h"
 
 namespace hp::menus {
 namespace {
@@ -628,7 +629,7 @@ const PieceCut& StoryPieceCut(int story) {
 }
 
 void PrepareStoryPictures(int story) {
-  if (StoryPieceCount(story) == 0) return;
+  if (StoryPieceCount(story) == 0 || !UiSprites::WindowDraws()) return;
   std::lock_guard<std::mutex> guard(StoryPrepareLock());
   auto& workers = StoryPrepareWorkers();
   std::erase_if(workers, [](const std::future<void>& f) {

@@ -56,7 +56,9 @@ class PieceCut {
 const PieceCut& StoryPieceCut(int story);
 
 // Makes a story's picture and its pieces on a worker thread, so that its frame opens without a
-// stall: the level's completion asks for them a moment before the frame shows.
+// stall: the level's completion asks for them a moment before the frame shows. Only while a
+// window draws: a headless run shows no picture, and painting one would only take a core from
+// the run; whatever does draw it (a shot) makes it at its first draw.
 void PrepareStoryPictures(int story);
 
 // The picture of a story, painted now; null for a number that is not a story.

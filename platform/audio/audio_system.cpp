@@ -18,9 +18,10 @@ void HeadlessAudioDevice::Frame(float seconds) {
   const auto frames = static_cast<std::size_t>(owed_);
   if (frames == 0) return;
   owed_ -= static_cast<double>(frames);
+  if (!keep_) return system_.Skip(frames);
   buffer_.resize(frames * static_cast<std::size_t>(system_.channels()));
   system_.Pull(buffer_);
-  if (keep_) recorded.insert(recorded.end(), buffer_.begin(), buffer_.end());
+  recorded.insert(recorded.end(), buffer_.begin(), buffer_.end());
 }
 
 AudioSystem::AudioSystem(Runtime& engine) : clips_(engine.assetsDir()), mixer_(kAudioSampleRate, 2) {
@@ -116,6 +117,14 @@ void AudioSystem::Pull(std::span<float> out) {
     mixer_.Mix(out);
   }
   pulled_ += out.size() / static_cast<std::size_t>(mixer_.channels());
+}
+
+void AudioSystem::Skip(std::size_t frames) {
+  {
+    std::lock_guard lock(mixLock_);
+    mixer_.Advance(frames);
+  }
+  pulled_ += frames;
 }
 
 void AudioSystem::SetMasterVolume(float volume) {

@@ -35,8 +35,9 @@ class AudioDevice {
   virtual void SetPaused(bool) {}
 };
 
-// The headless twin of a real device: pulls as many frames as the frame lasted. With `keep`
-// the mix is kept in `recorded` (tests listen to it).
+// The headless twin of a real device: takes as many frames as the frame lasted. With `keep`
+// the mix is kept in `recorded` (tests listen to it); without, no one hears it, so the voices
+// are only moved on (they end and loop as they would), which spares a headless run the mix.
 class HeadlessAudioDevice : public AudioDevice {
  public:
   explicit HeadlessAudioDevice(AudioSystem& system, bool keep = false) : system_(system), keep_(keep) {}
@@ -89,6 +90,8 @@ class AudioSystem {
 
   // The mix, for the device: frames × channels interleaved floats. Any thread.
   void Pull(std::span<float> out);
+  // The same for a device that throws the mix away: the voices move on by `frames`, unmixed.
+  void Skip(std::size_t frames);
   std::uint64_t pulledFrames() const { return pulled_.load(); }
   int sampleRate() const { return mixer_.sampleRate(); }
   int channels() const { return mixer_.channels(); }

@@ -98,46 +98,62 @@ int Mixer::busyVoices() const {
   return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.id != 0; }));
 }
 
-void Mixer::Mix(std::span<float> out) {
-  std::fill(out.begin(), out.end(), 0.f);
-  const std::size_t frames = out.size() / static_cast<std::size_t>(channels_);
+bool Mixer::Run(Voice& v, std::size_t frames, float* out) {
   const float glide = static_cast<float>(1.0 / (kMixerGlideSeconds * rate_));
-  for (Voice& v : voices_) {
-    if (v.id == 0) continue;
-    const std::vector<float>& s = v.clip->samples;
-    const std::size_t n = s.size();
-    const double step = v.pitch * static_cast<double>(v.clip->sampleRate) / rate_;
-    bool done = false;
-    for (std::size_t f = 0; f < frames; ++f) {
-      if (v.gain < v.target)
-        v.gain = std::min(v.target, v.gain + glide);
-      else if (v.gain > v.target)
-        v.gain = std::max(v.target, v.gain - glide);
-      if (v.stopping && v.gain <= 0.f) {
-        done = true;
-        break;
+  const std::vector<float>& s = v.clip->samples;
+  const std::size_t n = s.size();
+  const double step = v.pitch * static_cast<double>(v.clip->sampleRate) / rate_;
+  const std::size_t stride = static_cast<std::size_t>(channels_);
+  for (std::size_t f = 0; f < frames; ++f) {
+    if (v.gain < v.target)
+      v.gain = std::min(v.target, v.gain + glide);
+    else if (v.gain > v.target)
+      v.gain = std::max(v.target, v.gain - glide);
+    if (v.stopping && v.gain <= 0.f) return false;
+    if (!out && v.gain == v.target && step == 1.0 && v.position == std::floor(v.position)) {
+      // Nothing to hear, a steady level and whole-sample steps: the rest of the run is
+      // whole numbers, counted at once (a double holds them exactly).
+      const double left = static_cast<double>(frames - f);
+      const double end = static_cast<double>(n);
+      if (v.position + left < end) {
+        v.position += left;
+        return true;
       }
+      if (!v.loop) return false;
+      v.position = std::fmod(v.position + left, end);
+      return true;
+    }
+    if (out) {
       const std::size_t i = static_cast<std::size_t>(v.position);
       const float frac = static_cast<float>(v.position - static_cast<double>(i));
       const float a = s[i];
       const float b = i + 1 < n ? s[i + 1] : (v.loop ? s[0] : 0.f);
-      out[f * static_cast<std::size_t>(channels_)] += (a + (b - a) * frac) * v.gain;
-      v.position += step;
-      if (v.position >= static_cast<double>(n)) {
-        if (!v.loop) {
-          done = true;
-          break;
-        }
-        v.position = std::fmod(v.position, static_cast<double>(n));
-      }
+      out[f * stride] += (a + (b - a) * frac) * v.gain;
     }
-    if (done) v = Voice{};
+    v.position += step;
+    if (v.position >= static_cast<double>(n)) {
+      if (!v.loop) return false;
+      v.position = std::fmod(v.position, static_cast<double>(n));
+    }
   }
+  return true;
+}
+
+void Mixer::Mix(std::span<float> out) {
+  std::fill(out.begin(), out.end(), 0.f);
+  const std::size_t frames = out.size() / static_cast<std::size_t>(channels_);
+  for (Voice& v : voices_)
+    if (v.id != 0 && !Run(v, frames, out.data())) v = Voice{};
   for (std::size_t f = 0; f < frames; ++f) {
     float* frame = &out[f * static_cast<std::size_t>(channels_)];
     const float y = SoftLimit(frame[0] * master_);
     for (int c = 0; c < channels_; ++c) frame[c] = y;
   }
+}
+
+void Mixer::Advance(std::size_t frames) {
+  for (Voice& v : voices_)
+    if (v.id != 0 && !Run(v, frames, nullptr)) v = Voice{};
 }
 
 }  // namespace hp

@@ -40,6 +40,9 @@ class Mixer {
 
   // Fills `out` (frames × channels, interleaved) with the sum of the voices; the voices move on.
   void Mix(std::span<float> out);
+  // Moves the voices on by `frames` exactly as Mix would (glides, ends, loops, fades out), with
+  // no sum made: for a device that no one listens to, which still needs clips to end on time.
+  void Advance(std::size_t frames);
 
   int sampleRate() const { return rate_; }
   int channels() const { return channels_; }
@@ -62,6 +65,9 @@ class Mixer {
     bool stopping = false;
     std::uint64_t started = 0;
   };
+  // Moves one voice on by up to `frames`, adding its samples to `out` when given; false once
+  // the voice is over.
+  bool Run(Voice& v, std::size_t frames, float* out);
   Voice* Find(VoiceId id);
   const Voice* Find(VoiceId id) const;
 

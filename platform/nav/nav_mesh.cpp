@@ -8,11 +8,18 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <ostream>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -214,10 +221,6 @@ struct NavMesh::Impl {
   glm::vec3 nearExtents{0.f};
   std::array<dtPolyRef, kMaxPathPolys> path{};
   std::map<TileKey, BakedTile> tiles;
-  // Kept between bakes so that a re-bake does not allocate them again.
-  std::vector<float> verts;
-  std::vector<int> tris;
-  std::vector<unsigned char> areas;
 
   void Clear() {
     mesh.reset();
@@ -238,7 +241,6 @@ struct NavMesh::Impl {
   glm::vec3 WholeMeshExtents(const glm::vec3& p) const {
     return glm::abs(p - (bmin + bmax) * 0.5f) + (bmax - bmin) * 0.5f + glm::vec3(0.1f);
   }
-  NavStatus BuildTile(const TileKey& key, BakedTile& tile, std::string& why);
 };
 
 namespace {
@@ -257,6 +259,134 @@ void TileRange(const NavBox& box, float tileWorld, float grow, int& x0, int& z0,
   z0 = static_cast<int>(std::floor((lo.z - grow) / tileWorld));
   x1 = static_cast<int>(std::floor((hi.x + grow) / tileWorld));
   z1 = static_cast<int>(std::floor((hi.z + grow) / tileWorld));
+}
+
+// A tile made for the mesh but not in it yet.
+struct TileBuild {
+  NavStatus status = NavStatus::Complete;
+  std::string why;                // for a failure
+  unsigned char* data = nullptr;  // Detour's tile data, ours until the mesh takes it; none: nothing walkable
+  int size = 0;
+  int polys = 0;
+  glm::vec3 bmin{0.f}, bmax{0.f};
+};
+
+struct TileJob {
+  TileKey key;
+  BakedTile* want = nullptr;  // the boxes that reach it
+  TileBuild built;
+};
+
+NavStatus BuildTileData(const TileKey& key, const BakedTile& tile, const NavMeshSettings& s, TileBuild& out);
+
+// A few threads that help a bake build its tiles: a piece that settles where four or six mesh
+// tiles meet would otherwise cost their builds one after another in the frame it lands. The
+// baking thread takes tiles too, so a bake is never slower than alone when the helpers are slow
+// to wake (a busy machine). Started at the first bake of several tiles, stopped at exit.
+class NavTileHelpers {
+ public:
+  static NavTileHelpers& Get() {
+    static NavTileHelpers helpers;
+    return helpers;
+  }
+  NavTileHelpers(const NavTileHelpers&) = delete;
+  NavTileHelpers& operator=(const NavTileHelpers&) = delete;
+
+  // Calls work(i) for every i below count, here and on the helpers; returns when all are done.
+  void Run(std::size_t count, const std::function<void(std::size_t)>& work) {
+    if (count > 1) Start();
+    if (count <= 1 || threads_.empty()) {
+      for (std::size_t i = 0; i < count; ++i) work(i);
+      return;
+    }
+    std::lock_guard oneAtATime(run_);
+    {
+      std::lock_guard guard(lock_);
+      work_ = &work;
+      count_ = count;
+      next_ = 0;
+      ++batch_;
+    }
+    wake_.notify_all();
+    Drain(work, count);
+    std::unique_lock guard(lock_);
+    work_ = nullptr;  // a helper waking only now has nothing left to join
+    done_.wait(guard, [this] { return busy_ == 0; });
+  }
+
+ private:
+  NavTileHelpers() = default;
+  ~NavTileHelpers() {
+    {
+      std::lock_guard guard(lock_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  void Start() {
+    std::lock_guard oneAtATime(run_);
+    if (started_) return;
+    started_ = true;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned helpers = cores > 1 ? std::min(cores - 1, 3u) : 0u;
+    try {
+      for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Help(); });
+    } catch (const std::system_error&) {
+      // No threads to be had: the baking thread builds every tile itself.
+    }
+  }
+
+  void Drain(const std::function<void(std::size_t)>& work, std::size_t count) {
+    for (std::size_t i = next_++; i < count; i = next_++) work(i);
+  }
+
+  void Help() {
+    std::unique_lock guard(lock_);
+    std::uint64_t seen = 0;
+    for (;;) {
+      wake_.wait(guard, [&] { return stop_ || batch_ != seen; });
+      if (stop_) return;
+      seen = batch_;
+      if (!work_) continue;
+      const std::function<void(std::size_t)>& work = *work_;
+      const std::size_t count = count_;
+      ++busy_;
+      guard.unlock();
+      Drain(work, count);
+      guard.lock();
+      if (--busy_ == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex run_;  // one batch at a time, and the start
+  std::mutex lock_;
+  std::condition_variable wake_, done_;
+  std::vector<std::thread> threads_;
+  bool started_ = false;
+  bool stop_ = false;
+  const std::function<void(std::size_t)>* work_ = nullptr;
+  std::size_t count_ = 0;
+  std::atomic<std::size_t> next_{0};
+  std::size_t busy_ = 0;  // helpers inside the current batch
+  std::uint64_t batch_ = 0;
+};
+
+void RunTileJobs(std::vector<TileJob>& jobs, const NavMeshSettings& settings) {
+  NavTileHelpers::Get().Run(jobs.size(), [&jobs, &settings](std::size_t i) {
+    TileJob& job = jobs[i];
+    try {
+      job.built.status = BuildTileData(job.key, *job.want, settings, job.built);
+    } catch (const std::exception& e) {
+      job.built.status = NavStatus::Failed;
+      job.built.why = e.what();
+    }
+    if (job.built.status == NavStatus::Failed && job.built.data) {
+      dtFree(job.built.data);
+      job.built.data = nullptr;
+    }
+  });
 }
 
 }  // namespace
@@ -352,19 +482,42 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
     if (it->second.ref) m.mesh->removeTile(it->second.ref, nullptr, nullptr);
     it = m.tiles.erase(it);
   }
+  // The tiles to build again are made side by side (each is a function of its own boxes), then
+  // swapped into the mesh one after another in grid order, as a bake of one tile at a time
+  // would, so that the mesh's tile slots and polygon references come out the same.
+  std::vector<TileJob> jobs;
   for (auto& [key, want] : wanted) {
     auto have = m.tiles.find(key);
     if (have != m.tiles.end() && have->second.solids == want.solids && have->second.obstacles == want.obstacles)
       continue;
+    jobs.push_back({key, &want, {}});
+  }
+  RunTileJobs(jobs, s);
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    TileJob& job = jobs[j];
+    auto have = m.tiles.find(job.key);
     if (have != m.tiles.end() && have->second.ref) m.mesh->removeTile(have->second.ref, nullptr, nullptr);
-    BakedTile& tile = m.tiles[key];
-    tile.solids = std::move(want.solids);
-    tile.obstacles = std::move(want.obstacles);
+    BakedTile& tile = m.tiles[job.key];
+    tile.solids = std::move(job.want->solids);
+    tile.obstacles = std::move(job.want->obstacles);
     tile.ref = 0;
     tile.polys = 0;
-    std::string why;
     ++m.builtLastBake;
-    if (m.BuildTile(key, tile, why) == NavStatus::Failed) return fail(why);
+    TileBuild& built = job.built;
+    if (built.status == NavStatus::Failed) {
+      for (std::size_t rest = j + 1; rest < jobs.size(); ++rest) dtFree(jobs[rest].built.data);
+      return fail(built.why);
+    }
+    if (!built.data) continue;
+    dtTileRef ref = 0;
+    if (dtStatusFailed(m.mesh->addTile(built.data, built.size, DT_TILE_FREE_DATA, 0, &ref))) {
+      for (std::size_t rest = j; rest < jobs.size(); ++rest) dtFree(jobs[rest].built.data);
+      return fail("Detour could not load a tile");
+    }
+    tile.ref = ref;
+    tile.polys = built.polys;
+    tile.bmin = built.bmin;
+    tile.bmax = built.bmax;
   }
 
   m.polys = 0;
@@ -387,10 +540,11 @@ NavStatus NavMesh::Bake(std::span<const NavBox> solids, std::span<const NavBox> 
   return NavStatus::Complete;
 }
 
-NavStatus NavMesh::Impl::BuildTile(const TileKey& key, BakedTile& tile, std::string& why) {
-  const NavMeshSettings& s = settings;
-  auto fail = [&why](std::string reason) {
-    why = std::move(reason);
+namespace {
+
+NavStatus BuildTileData(const TileKey& key, const BakedTile& tile, const NavMeshSettings& s, TileBuild& out) {
+  auto fail = [&out](std::string reason) {
+    out.why = std::move(reason);
     return NavStatus::Failed;
   };
   if (tile.solids.empty()) return NavStatus::Complete;
@@ -448,6 +602,10 @@ NavStatus NavMesh::Impl::BuildTile(const TileKey& key, BakedTile& tile, std::str
   // when its centre is inside the footprint. That is several times faster than rasterising
   // their triangles and does not grow the footprint by a cell the way triangle rasterisation
   // does. Tilted boxes (ramps) take the triangle path.
+  // Kept per thread between tiles so that a re-bake does not allocate them again.
+  thread_local std::vector<float> verts;
+  thread_local std::vector<int> tris;
+  thread_local std::vector<unsigned char> areas;
   verts.clear();
   tris.clear();
   const unsigned char topArea = s.maxSlope > 0.f ? RC_WALKABLE_AREA : RC_NULL_AREA;
@@ -544,17 +702,15 @@ NavStatus NavMesh::Impl::BuildTile(const TileKey& key, BakedTile& tile, std::str
   unsigned char* data = nullptr;
   int size = 0;
   if (!dtCreateNavMeshData(&params, &data, &size)) return fail("Detour refused the polygon mesh");
-  dtTileRef ref = 0;
-  if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, &ref))) {
-    dtFree(data);
-    return fail("Detour could not load a tile");
-  }
-  tile.ref = ref;
-  tile.polys = pmesh->npolys;
-  tile.bmin = {pmesh->bmin[0], pmesh->bmin[1], pmesh->bmin[2]};
-  tile.bmax = {pmesh->bmax[0], pmesh->bmax[1], pmesh->bmax[2]};
+  out.data = data;
+  out.size = size;
+  out.polys = pmesh->npolys;
+  out.bmin = {pmesh->bmin[0], pmesh->bmin[1], pmesh->bmin[2]};
+  out.bmax = {pmesh->bmax[0], pmesh->bmax[1], pmesh->bmax[2]};
   return NavStatus::Complete;
 }
+
+}  // namespace
 
 NavStatus NavMesh::FindPath(const glm::vec3& start, const glm::vec3& end, std::span<glm::vec3> corners, int& count) {
   count = 0;

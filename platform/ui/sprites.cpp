@@ -100,6 +100,8 @@ void UiSprites::MakeAheadWhenNamed(const std::vector<std::string>& names) {
 
 void UiSprites::CountDrawingWindow(int change) { PicturesAheadOfScenes().windows += change; }
 
+bool UiSprites::WindowDraws() { return PicturesAheadOfScenes().windows.load() > 0; }
+
 void UiSprites::Register(const std::string& name, UiSprite sprite) { UiSpriteTable()[name] = std::move(sprite); }
 
 const UiSprite* UiSprites::Find(const std::string& name) {

@@ -41,6 +41,8 @@ class UiSprites {
   // nothing draws there, and the worker's time would only hold the scene back.
   static void MakeAheadWhenNamed(const std::vector<std::string>& names);
   static void CountDrawingWindow(int change);
+  // Some window draws (CountDrawingWindow): pictures are worth making before they are shown.
+  static bool WindowDraws();
 };
 
 // A sprite name in scene data: checked against the registry when the scene is read, so a typo

@@ -145,5 +145,57 @@ TEST(Mixer, TheSumBendsBeforeFullScaleAndNeverPassesIt) {
   EXPECT_GT(out, 0.95f);
 }
 
+// A device no one hears moves the voices on without mixing them; they must come out exactly as
+// mixing would leave them, so that a clip ends, loops and fades on the same sample either way.
+// Two mixers get the same plays and changes between runs of odd lengths; one mixes, the other
+// only advances. What plays must agree after every run, and at the end the next mix of both
+// must be the same to the bit (same read positions, same levels).
+TEST(Mixer, AdvancingWithoutMixingLeavesTheVoicesAsMixingWould) {
+  auto ramp = [](std::size_t n) {
+    auto clip = std::make_shared<AudioClip>();
+    for (std::size_t i = 0; i < n; ++i) clip->samples.push_back(static_cast<float>(i % 97) / 200.f);
+    return std::shared_ptr<const AudioClip>(clip);
+  };
+  Mixer mixed(kMixerTestRate, 2), advanced(kMixerTestRate, 2);
+  std::vector<VoiceId> ids;
+  auto both = [&](auto&& change) {
+    change(mixed);
+    change(advanced);
+  };
+  struct Play {
+    std::size_t samples;
+    VoiceSettings settings;
+  };
+  const Play plays[] = {
+      {3000, {.volume = 1.f}},                  // a one-shot that ends within a run
+      {700, {.volume = 0.5f, .loop = true}},    // a loop shorter than a run
+      {5000, {.volume = 0.8f, .pitch = 1.5f}},  // off whole samples
+      {9000, {.volume = 0.3f, .pitch = 0.75f, .loop = true}},
+      {48000, {.volume = 0.f}},  // silent, glides up below
+  };
+  for (const Play& p : plays) {
+    auto clip = ramp(p.samples);
+    const VoiceId a = mixed.Play(clip, p.settings);
+    const VoiceId b = advanced.Play(clip, p.settings);
+    ASSERT_EQ(a, b);
+    ids.push_back(a);
+  }
+  const std::size_t runs[] = {1, 37, 735, 800, 802, 4096, 13, 735};
+  for (std::size_t r = 0; r < std::size(runs); ++r) {
+    std::vector<float> out(runs[r] * 2);
+    mixed.Mix(out);
+    advanced.Advance(runs[r]);
+    ASSERT_EQ(mixed.busyVoices(), advanced.busyVoices()) << "after run " << r;
+    for (VoiceId id : ids) ASSERT_EQ(mixed.IsPlaying(id), advanced.IsPlaying(id)) << "voice " << id << ", run " << r;
+    if (r == 1) both([&](Mixer& m) { m.SetVolume(ids[4], 0.9f); });
+    if (r == 2) both([&](Mixer& m) { m.Stop(ids[1]); });
+    if (r == 4) both([&](Mixer& m) { m.SetPitch(ids[3], 1.f); });
+    if (r == 5) both([&](Mixer& m) { m.SetLoop(ids[3], false); });
+  }
+  EXPECT_LT(mixed.busyVoices(), static_cast<int>(std::size(plays)));  // some ended on the way
+  EXPECT_GT(mixed.busyVoices(), 0);
+  EXPECT_EQ(MixerPullMono(mixed, 2000), MixerPullMono(advanced, 2000));
+}
+
 }  // namespace
 }  // namespace hp

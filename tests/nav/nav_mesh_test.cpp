@@ -406,6 +406,10 @@ TEST(NavEmpty, BadInputFailsTheBakeWithAReasonAndLeavesNoMesh) {
   vertical.maxSlope = 90.f;
   NavMeshSettings giant;
   giant.agentHeight = 4.f;  // over 255 height cells
+  // One mesh tile among many that cannot be built: the tiles built beside it are dropped too.
+  std::vector<NavBox> causewayWithTower;
+  for (int x = 0; x < 40; ++x) causewayWithTower.push_back(Box({x + 0.5f, -0.1f, 0.5f}, {1.f, 0.2f, 1.f}));
+  causewayWithTower.push_back(Box({20.5f, 50.f, 0.5f}, {1.f, 100.f, 1.f}));  // taller than a tile's heights
   struct Case {
     const char* what;
     std::vector<NavBox> solids;
@@ -418,6 +422,7 @@ TEST(NavEmpty, BadInputFailsTheBakeWithAReasonAndLeavesNoMesh) {
       {"a solid with no position", {Box({nan, 0.f, 0.f}, {1.f, 1.f, 1.f})}, {}, {}},
       {"an obstacle with no size", navtest::DioramaBoxes(), {Box({1.f, 0.f, 1.f}, {nan, 1.f, 1.f})}, {}},
       {"a level far too big for one tile", {Box({0.f, -0.1f, 0.f}, {1000.f, 0.2f, 1000.f})}, {}, {}},
+      {"one mesh tile of many too tall", causewayWithTower, {}, {}},
   };
   for (const Case& c : cases) {
     NavMesh mesh;
