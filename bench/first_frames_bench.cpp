@@ -2,7 +2,8 @@
 // 540x960, every frame rendered and waited for with glFinish) with a sound device (SDL's dummy
 // driver, so clips are made as a real device would have them made). The reported time is the
 // longest of the first 120 frames after the screen became active; the frame that carried out the
-// switch (building the scene) is reported beside it as `switchFrameMs`.
+// switch (building the scene) is reported beside it as `switchFrameMs`, and the median of those
+// frames (the steady cost the worst one stands out from) as `medianFrameMs`.
 //   /menu    the main menu, loaded as the game starts on it (its sounds and pictures made on
 //            workers meanwhile, as `heartpath play` has them made). Run it on its own: content
 //            made by an earlier benchmark of the same process is not made again.
@@ -13,10 +14,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/game_start.h"
 #include "app/sdl_window.h"
@@ -46,6 +49,7 @@ void BM_FirstFrames(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   double worstSwitch = 0.0, afterThree = 0.0;
   double firstThree[3] = {0.0, 0.0, 0.0};
+  std::vector<double> every;
   for (auto _ : state) {
     // As `heartpath play` starts: what the first scene names is made on workers meanwhile.
     std::future<void> madeAhead =
@@ -101,6 +105,7 @@ void BM_FirstFrames(benchmark::State& state) {
     for (int i = 0; i < kFirstFrames; ++i) {
       const double t = FirstFramesTimedFrame(engine, window);
       longest = std::max(longest, t);
+      every.push_back(t);
       if (i < 3) firstThree[i] = std::max(firstThree[i], t);
       if (i >= 3) afterThree = std::max(afterThree, t);
     }
@@ -110,6 +115,10 @@ void BM_FirstFrames(benchmark::State& state) {
   state.counters["switchFrameMs"] = worstSwitch * 1e3;
   for (int i = 0; i < 3; ++i) state.counters["frame" + std::to_string(i + 1) + "Ms"] = firstThree[i] * 1e3;
   state.counters["worstLaterMs"] = afterThree * 1e3;
+  if (!every.empty()) {
+    std::nth_element(every.begin(), every.begin() + static_cast<std::ptrdiff_t>(every.size() / 2), every.end());
+    state.counters["medianFrameMs"] = every[every.size() / 2] * 1e3;
+  }
 }
 BENCHMARK(BM_FirstFrames)
     ->ArgName("level")

@@ -213,7 +213,9 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
       unique.push_back(g);
     }
   if (unique.empty()) return;
+  const std::uint64_t membersBefore = members_, structureBefore = structure_;
   NoteMembershipChange();
+  const std::uint64_t goingStamp = structure_;
   std::vector<Behaviour*> dying;
   for (GameObject* g : unique)
     for (auto& c : g->components_)
@@ -230,6 +232,25 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
   std::erase_if(behaviours_, isDying);
   std::erase_if(pendingStart_, isDying);
   ++liveVersion_;
+  // What is going, taken out of the lists the frame keeps rather than those made again: a scene
+  // switch destroys a few objects (the copies of the persistent ones) at the end of its frame, and
+  // making every list again would walk the whole level scene in the level's first frame. A list
+  // can be mended when it was good before the hooks above or was made during them (leaving out
+  // what is going), and the hooks changed nothing else.
+  std::vector<KeptList*> mended[2];
+  if (structure_ == goingStamp) {
+    std::vector<const Component*> gone;
+    for (GameObject* g : unique)
+      for (auto& c : g->components_) gone.push_back(c.get());
+    std::sort(gone.begin(), gone.end());
+    for (int inactive = 0; inactive < 2; ++inactive)
+      for (auto& [type, kept] : kept_[inactive]) {
+        if (kept.version != (inactive ? membersBefore : structureBefore) && kept.version != goingStamp) continue;
+        std::erase_if(kept.components,
+                      [&](const Component* c) { return std::binary_search(gone.begin(), gone.end(), c); });
+        mended[inactive].push_back(&kept);
+      }
+  }
   std::vector<GameObject*> sorted = unique;
   std::sort(sorted.begin(), sorted.end());
   auto goes = [&](GameObject* g) { return std::binary_search(sorted.begin(), sorted.end(), g); };
@@ -238,6 +259,8 @@ void World::DestroyNow(std::vector<GameObject*> roots) {
   for (Scene* s : {active_.get(), persistent_.get()})
     if (s) std::erase_if(s->objects_, [&](auto& p) { return goes(p.get()); });
   NoteMembershipChange();
+  for (int inactive = 0; inactive < 2; ++inactive)
+    for (KeptList* kept : mended[inactive]) kept->version = inactive ? members_ : structure_;
   scheduler_.Compact();
 }
 

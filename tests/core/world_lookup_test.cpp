@@ -92,6 +92,50 @@ TEST(WorldLookups, TheListWithTheInactiveOnesFollowsComingsAndGoings) {
   EXPECT_EQ(all(), std::vector<Component*>{md}) << "only the persistent one outlives the scene";
 }
 
+// A behaviour that switches another object on as it is destroyed.
+class LookupWakesOneAsItGoes : public Behaviour {
+ public:
+  Ref<GameObject> wakes;
+  void OnDestroy() override {
+    if (wakes) wakes->SetActive(true);
+  }
+};
+HP_COMPONENT(LookupWakesOneAsItGoes);
+
+// Lists that were up to date when objects went keep the rest, in order, whatever else the
+// goers' hooks changed on their way out.
+TEST(WorldLookups, KeptListsLoseExactlyWhatWasDestroyed) {
+  test::TestEngine engine;
+  Scene& scene = engine.NewScene();
+  World& world = engine.engine->world();
+  auto all = [&] { return world.FindComponents(TypeRegistry::Get<LookupMarker>(), true); };
+  std::vector<LookupMarker*> m;
+  std::vector<GameObject*> o;
+  for (int i = 0; i < 5; ++i) {
+    o.push_back(scene.CreateObject("M" + std::to_string(i)));
+    m.push_back(o.back()->AddComponent<LookupMarker>());
+  }
+  GameObject* child = scene.CreateObject("Child", o[1]);
+  auto* mchild = child->AddComponent<LookupMarker>();
+  o[4]->SetActive(false);
+  ASSERT_EQ(LiveLookupMarkers(world), (std::vector<Component*>{m[0], m[1], m[2], m[3], mchild}));
+  ASSERT_EQ(all(), (std::vector<Component*>{m[0], m[1], m[2], m[3], m[4], mchild}));
+  world.Destroy(*o[1]);  // and the child with it
+  world.Destroy(*o[2]);
+  engine.Frame();
+  EXPECT_EQ(LiveLookupMarkers(world), (std::vector<Component*>{m[0], m[3]}));
+  EXPECT_EQ(all(), (std::vector<Component*>{m[0], m[3], m[4]}));
+
+  // A goer's last hook switches a sleeping object on: the live list takes it in.
+  o[3]->AddComponent<LookupWakesOneAsItGoes>()->wakes = o[4];
+  ASSERT_EQ(LiveLookupMarkers(world), (std::vector<Component*>{m[0], m[3]}));
+  ASSERT_EQ(all(), (std::vector<Component*>{m[0], m[3], m[4]}));
+  world.Destroy(*o[3]);
+  engine.Frame();
+  EXPECT_EQ(LiveLookupMarkers(world), (std::vector<Component*>{m[0], m[4]}));
+  EXPECT_EQ(all(), (std::vector<Component*>{m[0], m[4]}));
+}
+
 // A behaviour that switches things off while the frame walks the kept list does not disturb
 // the copy FindComponents gave it.
 class LookupSwitchesOthersOff : public Behaviour {

@@ -99,13 +99,29 @@ expect active "/UI/Purchase Success" true
       << output;
 }
 
-TEST(MenuShopSim, TheMainMenuShopSellsBundlesAndShowsTheNewBalanceAtOnce) {
-  IAPManagerGeneral::m_StoreController.reset();
-  IAPManagerGeneral::m_StoreExtensionProvider.reset();
+// The main menu on a fresh data folder with the menu shop's store forgotten, then `script`;
+// the controllers are forgotten again after it.
+int RunMenuShop(const std::string& script, bool offline, std::string& output) {
+  auto forget = [] {
+    IAPManagerGeneral::m_StoreController.reset();
+    IAPManagerGeneral::m_StoreExtensionProvider.reset();
+  };
+  forget();
   TempDir temp;
   sim::SimOptions o;
   o.dataDir = temp.path() / "data";
-  std::istringstream in(R"(prefs-set "Coins" 40
+  o.offline = offline;
+  std::istringstream in(script);
+  std::ostringstream out;
+  const int code = sim::RunSim(o, in, out);
+  output = out.str();
+  forget();
+  return code;
+}
+
+TEST(MenuShopSim, TheMainMenuShopSellsBundlesAndShowsTheNewBalanceAtOnce) {
+  std::string output;
+  EXPECT_EQ(RunMenuShop(R"(prefs-set "Coins" 40
 frames 2
 press "/UI/Shop Button"
 expect "/UI/Shop Panel/Card/Coins:Text.text" "40"
@@ -121,22 +137,16 @@ wait 1
 press "/UI/Shop Panel/Card/Watch Video"
 wait 11
 expect prefs "Coins" 390
-)");
-  std::ostringstream out;
-  EXPECT_EQ(sim::RunSim(o, in, out), 0) << out.str();
-  IAPManagerGeneral::m_StoreController.reset();
-  IAPManagerGeneral::m_StoreExtensionProvider.reset();
+)",
+                        false, output),
+            0)
+      << output;
 }
 
 // With no network the store never starts: the bundles show no price, and pressing one buys nothing.
 TEST(MenuShopSim, OfflineTheBundlesShowNoPrice) {
-  IAPManagerGeneral::m_StoreController.reset();
-  IAPManagerGeneral::m_StoreExtensionProvider.reset();
-  TempDir temp;
-  sim::SimOptions o;
-  o.dataDir = temp.path() / "data";
-  o.offline = true;
-  std::istringstream in(R"(prefs-set "Coins" 40
+  std::string output;
+  EXPECT_EQ(RunMenuShop(R"(prefs-set "Coins" 40
 frames 2
 press "/UI/Shop Button"
 frames 2
@@ -144,9 +154,10 @@ expect "/UI/Shop Panel/Card/Bundles/Bundle 250/Price:Text.text" ""
 press "/UI/Shop Panel/Card/Bundles/Bundle 250"
 frames 3
 expect prefs "Coins" 40
-)");
-  std::ostringstream out;
-  EXPECT_EQ(sim::RunSim(o, in, out), 0) << out.str();
+)",
+                        true, output),
+            0)
+      << output;
 }
 
 }  // namespace

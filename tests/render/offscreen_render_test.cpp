@@ -1,8 +1,10 @@
 // The renderer end to end: "Level Game" level 1 drawn offscreen by SDL's offscreen driver and
 // the machine's GL (Mesa's llvmpipe here and in CI), through the code the window uses.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -307,6 +309,67 @@ TEST(OffscreenRender, AWalkingCasterLeavesNoTrailOfShadows) {
     EXPECT_GT(brightness({x, 0.1f, 0.9f}), lit - 30) << "a shadow stayed behind at x " << x;
   EXPECT_LT(brightness({1.f, 0.1f, 0.9f}), lit - 60) << "the shadow did not come along";
   EXPECT_LT(std::abs(brightness({-2.5f, 0.1f, -0.6f}) - shadowedByStanding), 20) << "the still post lost its shadow";
+}
+
+// However the shadow map came about (drawn whole while the scene's box keeps changing, from the
+// still map with only the moving casters redrawn once it holds), a scene at rest shows the
+// shadows a renderer drawing it for the first time shows. The tallest figure breathes, so the box
+// changes every frame it does; a walker moves throughout; then the figure stops and the walker
+// goes on over a still map.
+TEST(OffscreenRender, ShadowsAtRestMatchAFreshRendererWhateverCameBefore) {
+  GlLeaksIgnored leaksIgnored;
+  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  constexpr int kSize = 128;
+  SdlWindow window;
+  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
+  ASSERT_TRUE(opened.empty()) << opened;
+  test::TestEngine engine;
+  Screen::SetSize(kSize, kSize);
+  Scene& s = engine.NewScene();
+  ShadowStage(s);
+  // Each in a colour of its own, so that no two looks are merged for drawing: the comparison is
+  // of the shadows alone.
+  auto post = [&](const char* name, glm::vec3 at, glm::vec3 size, glm::vec4 colour) {
+    GameObject* o = s.CreateObject(name);
+    o->transform().localPosition = at;
+    o->transform().localScale = size;
+    o->AddComponent<MeshRenderer>()->materials[0].color = colour;
+    return o;
+  };
+  post("Standing", {-2.5f, 0.5f, -1.5f}, {0.6f, 0.8f, 0.6f}, {0.8f, 0.5f, 0.4f, 1.f});
+  GameObject* breather = post("Breather", {2.f, 1.f, -2.f}, {0.5f, 1.8f, 0.5f}, {0.4f, 0.6f, 0.8f, 1.f});
+  GameObject* walker = post("Walker", {-1.5f, 0.4f, 0.f}, {0.5f, 0.6f, 0.5f}, {0.5f, 0.8f, 0.4f, 1.f});
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
+  glr::GlRenderer& kept = window.renderer();
+  auto frame = [&] { return CollectRenderFrame(engine.world(), lib, kSize, kSize); };
+  auto checkAtRest = [&](const char* when) {
+    // Two frames at rest: a map drawn after a frame shows in the next.
+    for (int i = 0; i < 2; ++i) kept.Render(frame(), nullptr);
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> shown = kept.ReadPixels(w, h);
+    glr::GlRenderer fresh;
+    glr::GlRendererOptions options;
+    options.gles = window.gles();
+    std::string error;
+    ASSERT_TRUE(fresh.Init(&SDL_GL_GetProcAddress, options, error)) << error;
+    fresh.Render(frame(), nullptr);
+    const std::vector<std::uint8_t> expected = fresh.ReadPixels(w, h);
+    ASSERT_EQ(shown.size(), expected.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
+    EXPECT_EQ(differing, 0u) << when;
+  };
+  int step = 0;
+  auto move = [&](bool breathe) {
+    ++step;
+    walker->transform().localPosition.x = -1.5f + 0.02f * static_cast<float>(step % 100);
+    if (breathe) breather->transform().localScale.y = 1.8f + 0.01f * std::sin(0.3f * static_cast<float>(step));
+    kept.Render(frame(), nullptr);
+  };
+  for (int i = 0; i < 45; ++i) move(true);  // long enough for the standing post to count as still
+  checkAtRest("while the box kept changing");
+  for (int i = 0; i < 40; ++i) move(i < 20);
+  checkAtRest("after a walk over the still map");
 }
 
 // Still looks are drawn from merged meshes once they have stood still for a while: the picture

@@ -260,6 +260,15 @@ bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std
       return false;
     }
   }
+  // Software GL builds the code for a depth clear inside a scissor at its first use (some 5 to
+  // 15 ms). A map redrawn where a walker was uses it, the first time a few seconds into a level,
+  // when the hero has dropped in and stopped; here it is built with the rest of the renderer.
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(0, 0, 1, 1);
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  gl.Disable(GL_SCISSOR_TEST);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   GLint maxSamples = 1;
   gl.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -530,7 +539,7 @@ std::uint64_t GlRenderer::ShadowKey(const RenderFrame& f) const {
   return k.value | 1;  // never 0, which means "no map"
 }
 
-void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
+void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj, bool viewHeld) {
   // One orthographic view from the sun around everything opaque, so every piece casts and
   // receives; the dioramas are small enough for one map. The view is fitted to the box round the
   // scene as the sun sees it (square, so that the soft edge is as wide every way), which spends
@@ -589,6 +598,21 @@ void GlRenderer::DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj) {
       ++stillCount;
     }
   const std::uint64_t stillKey = still.value | 1;
+  // A still map is worth drawing only for a view that has held since the last map. Under a view
+  // that is new this frame (a breathing figure that stands highest in the scene moves its box
+  // every frame, and so does a hero dropping in) it would be thrown away at the next map, after
+  // costing a draw of every still caster and a copy of the whole map on top of the map itself.
+  // The map is then drawn whole and straight, as before anything stood still: the same depths.
+  if (stillCount > 0 && stillKey != stillKey_ && !viewHeld) {
+    gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    drawCasters(true);
+    drawCasters(false);
+    shadowBaseKey_ = 0;  // it holds every caster: the next map starts afresh
+    shadowMovingRect_ = {};
+    gl.Disable(GL_POLYGON_OFFSET_FILL);
+    return;
+  }
   if (stillCount > 0 && stillKey != stillKey_) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
     gl.Clear(GL_DEPTH_BUFFER_BIT);
@@ -970,7 +994,7 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
       if (shadowKey_ != 0 && viewKey == shadowViewKey_) {
         mapAfterwards = true;
       } else {
-        DrawShadows(f, shadowViewProj_);
+        DrawShadows(f, shadowViewProj_, false);
         shadowKey_ = key;
         shadowViewKey_ = viewKey;
         ++shadowMapsDrawn_;
@@ -985,7 +1009,7 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
   CopyOut(f);
   if (ui) DrawUi(*ui, f.width, f.height);
   if (mapAfterwards) {
-    DrawShadows(f, shadowViewProj_);
+    DrawShadows(f, shadowViewProj_, true);
     shadowKey_ = key;
     ++shadowMapsDrawn_;
   }

@@ -87,7 +87,8 @@ class GlRenderer {
   GLuint Texture(const std::shared_ptr<const UiImage>& image, bool repeats = false);
   GLuint TextureByName(const std::string& name, bool repeats);
   void EnsureTargets(int width, int height);
-  void DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj);
+  // `viewHeld`: the sun and the scene's box are those the last map was drawn for.
+  void DrawShadows(const RenderFrame& f, glm::mat4& lightViewProj, bool viewHeld);
   // The sky over `area` of the bound framebuffer (a scissor; the whole of it when it covers all).
   void DrawSky(const RenderFrame& f, const ScreenRect& area, bool behindPieces);
   void CopyOut(const RenderFrame& f);
