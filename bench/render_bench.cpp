@@ -6,8 +6,11 @@
 //                   glFinish; /0 with everything standing still (the shadow map is reused, as
 //                   in a frame where the characters only breathe), /1 with the hero walking,
 //                   4 cm a frame as at his walking speed (a map every frame, redrawn round him).
-//                   Both measure the steady frames: after the first half second the diorama's
-//                   still looks are drawn from merged meshes. Target: <= 8 ms.
+//                   Both time the steady frames only: a second of frames is drawn first, after
+//                   which the diorama's still looks are drawn from merged meshes and the still
+//                   casters from their own map. allThreadsCpuMs is the CPU of every thread (the
+//                   GL's rasterizers too) per frame, steadier than the wall time on a busy
+//                   machine; shadowMaps counts the maps drawn in the timed frames. Target: <= 8 ms.
 //   BM_ColdStart    `heartpath play --frames 1` from exec to exit on SDL's offscreen driver: the
 //                   process start, the window, GL, shaders, the scene, one rendered frame and the
 //                   way out, so an upper bound of "start to first frame". Target: <= 300 ms.
@@ -20,7 +23,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +73,16 @@ int LargestLevel() {
   return best;
 }
 
+// CPU time of every thread of the process so far: the GL's rasterizer threads included, which
+// the benchmark's own CPU figure (the main thread's) leaves out. Less swayed by the machine's
+// load than the wall time.
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
 // state.range(0) 1: the hero steps a little every frame, so the shadow map is drawn every frame
 // (a walking frame); 0: nothing moves and the map is reused (a frame of thinking).
 void BM_RenderLevel(benchmark::State& state) {
@@ -90,18 +105,28 @@ void BM_RenderLevel(benchmark::State& state) {
   GameObject* hero = engine.world().FindWithTag("Player");
   const bool moving = state.range(0) != 0;
   int step = 0;
-  for (auto _ : state) {
+  auto drawFrame = [&] {
     if (moving && hero) hero->transform().localPosition.x += (++step % 2 ? 0.04f : -0.04f);
     RenderFrame frame = CollectRenderFrame(engine.world(), lib, 540, 960);
     window.renderer().Render(frame, engine.Module<UiOverlay>().Current());
     window.Present();
     window.renderer().Finish();
     items = frame.items.size();
-  }
+  };
+  // The renderer merges still looks and keeps a still shadow map only for what has stood for half
+  // a second of its frames: a second of frames first, so that only steady frames are timed (those
+  // of a level just shown are BM_FirstFrames's).
+  for (int i = 0; i < 60; ++i) drawFrame();
+  const std::uint64_t mapsBefore = window.renderer().shadowMapsDrawn();
+  const double cpuBefore = ProcessCpuSeconds();
+  for (auto _ : state) drawFrame();
+  const double cpuPerFrame =
+      (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+  state.counters["allThreadsCpuMs"] = cpuPerFrame * 1000.0;
   state.counters["level"] = level;
   state.counters["meshes"] = static_cast<double>(items);
   state.counters["drawCalls"] = window.renderer().drawCalls();
-  state.counters["shadowMaps"] = static_cast<double>(window.renderer().shadowMapsDrawn());
+  state.counters["shadowMaps"] = static_cast<double>(window.renderer().shadowMapsDrawn() - mapsBefore);
   state.SetLabel(window.renderer().rendererName());
 }
 BENCHMARK(BM_RenderLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
