@@ -17,7 +17,8 @@
 // The mesh is cut into square tiles on a fixed world grid, each baked from the boxes that reach
 // it (with a border wide enough that erosion and regions come out as in one piece); a bake after
 // a change builds again only the tiles whose boxes changed, so a moving piece costs its own
-// tiles whatever the size of the level.
+// tiles whatever the size of the level. Those tiles are built side by side on a few helper
+// threads and go into the mesh in grid order, so the mesh is the same as one built tile by tile.
 #pragma once
 #include <array>
 #include <cstdint>
