@@ -48,6 +48,25 @@ std::string OpenOffscreenWindow(SdlWindow& window, int w, int h, bool gles = fal
   return window.Open(wo, error) ? std::string() : "no offscreen GL context: " + error;
 }
 
+// Each test draws into a window of its own, offscreen; where SDL has no offscreen driver the test
+// is skipped. The GL's own allocations are not the tests' leaks.
+class OffscreenRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+  }
+  // The window at w x h (GL ES if asked); false, with the reason recorded as a failure, when it
+  // does not open.
+  [[nodiscard]] bool OpenWindow(int w, int h, bool gles = false) {
+    const std::string opened = OpenOffscreenWindow(window, w, h, gles);
+    if (!opened.empty()) ADD_FAILURE() << opened;
+    return opened.empty();
+  }
+
+  GlLeaksIgnored leaksIgnored;
+  SdlWindow window;
+};
+
 struct ShotRgba {
   int r, g, b;
 };
@@ -59,14 +78,14 @@ int ShotColourDistance(ShotRgba a, ShotRgba b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
-// The shadow tests' stage: a camera looking down at a pale 8x8 ground, and the sun from behind
-// what stands on it, so that shadows fall toward the camera.
-Camera* ShadowStage(Scene& s) {
+// The shadow tests' stage: a camera looking down at a pale 8x8 ground, and the sun (by default)
+// from behind what stands on it, so that shadows fall toward the camera.
+Camera* ShadowStage(Scene& s, glm::vec3 sunEuler = {60.f, 0.f, 0.f}) {
   GameObject* camObject = s.CreateObject("Camera");
   camObject->transform().localPosition = {0.f, 6.f, 5.f};
   camObject->transform().localRotation = LookRotation(glm::vec3(0.f, 0.f, 0.5f) - glm::vec3(0.f, 6.f, 5.f));
   Camera* cam = camObject->AddComponent<Camera>();
-  s.CreateObject("Sun")->AddComponent<Light>()->transform().SetEulerAngles({60.f, 0.f, 0.f});
+  s.CreateObject("Sun")->AddComponent<Light>()->transform().SetEulerAngles(sunEuler);
   GameObject* ground = s.CreateObject("Ground");
   ground->transform().localScale = {8.f, 0.2f, 8.f};
   ground->AddComponent<MeshRenderer>()->materials[0].color = {0.9f, 0.9f, 0.9f, 1.f};
@@ -84,12 +103,8 @@ int ShadowStageBrightness(SdlWindow& window, const Camera& cam, glm::vec3 world)
   return px[i] + px[i + 1] + px[i + 2];
 }
 
-TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
-  GlLeaksIgnored leaksIgnored;
-  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
-  SdlWindow window;
-  const std::string opened = OpenOffscreenWindow(window, kShotWidth, kShotHeight);
-  ASSERT_TRUE(opened.empty()) << opened;
+TEST_F(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
+  ASSERT_TRUE(OpenWindow(kShotWidth, kShotHeight));
 
   test::TestEngine engine;
   Screen::SetSize(kShotWidth, kShotHeight);
@@ -171,13 +186,9 @@ TEST(OffscreenRender, LevelOneShowsTheHeroWhereTheCameraProjectsHim) {
 // The scene is drawn with one sample and its edges smoothed as it is copied out; the sky round
 // the pieces is drawn there too. A slanted box's edge must blend into the sky, and the sky must
 // run on without a seam where the copy-out's bands meet the scene's own sky.
-TEST(OffscreenRender, EdgesAreSmoothedAndTheSkyHasNoSeam) {
-  GlLeaksIgnored leaksIgnored;
-  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+TEST_F(OffscreenRender, EdgesAreSmoothedAndTheSkyHasNoSeam) {
   constexpr int kSize = 96;
-  SdlWindow window;
-  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
-  ASSERT_TRUE(opened.empty()) << opened;
+  ASSERT_TRUE(OpenWindow(kSize, kSize));
   test::TestEngine engine;
   Scene& s = engine.NewScene();
   GameObject* cam = s.CreateObject("Camera");
@@ -237,13 +248,9 @@ TEST(OffscreenRender, EdgesAreSmoothedAndTheSkyHasNoSeam) {
 // Casters that stand still are kept in a map of their own and only the moving ones are drawn
 // over it: a post that stood long enough to join the still map and then moves takes its shadow
 // with it, leaving no shadow behind where it stood.
-TEST(OffscreenRender, AShadowFollowsACasterThatMovesAfterStandingStill) {
-  GlLeaksIgnored leaksIgnored;
-  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+TEST_F(OffscreenRender, AShadowFollowsACasterThatMovesAfterStandingStill) {
   constexpr int kSize = 128;
-  SdlWindow window;
-  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
-  ASSERT_TRUE(opened.empty()) << opened;
+  ASSERT_TRUE(OpenWindow(kSize, kSize));
   test::TestEngine engine;
   Screen::SetSize(kSize, kSize);
   Scene& s = engine.NewScene();
@@ -272,13 +279,9 @@ TEST(OffscreenRender, AShadowFollowsACasterThatMovesAfterStandingStill) {
 
 // A caster that keeps moving (a walk) is drawn over the still map each frame: where it stood a
 // few frames ago its shadow is gone, and the shadow of a post that stands still stays.
-TEST(OffscreenRender, AWalkingCasterLeavesNoTrailOfShadows) {
-  GlLeaksIgnored leaksIgnored;
-  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+TEST_F(OffscreenRender, AWalkingCasterLeavesNoTrailOfShadows) {
   constexpr int kSize = 128;
-  SdlWindow window;
-  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
-  ASSERT_TRUE(opened.empty()) << opened;
+  ASSERT_TRUE(OpenWindow(kSize, kSize));
   test::TestEngine engine;
   Screen::SetSize(kSize, kSize);
   Scene& s = engine.NewScene();
@@ -316,13 +319,9 @@ TEST(OffscreenRender, AWalkingCasterLeavesNoTrailOfShadows) {
 // shadows a renderer drawing it for the first time shows. The tallest figure breathes, so the box
 // changes every frame it does; a walker moves throughout; then the figure stops and the walker
 // goes on over a still map.
-TEST(OffscreenRender, ShadowsAtRestMatchAFreshRendererWhateverCameBefore) {
-  GlLeaksIgnored leaksIgnored;
-  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+TEST_F(OffscreenRender, ShadowsAtRestMatchAFreshRendererWhateverCameBefore) {
   constexpr int kSize = 128;
-  SdlWindow window;
-  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
-  ASSERT_TRUE(opened.empty()) << opened;
+  ASSERT_TRUE(OpenWindow(kSize, kSize));
   test::TestEngine engine;
   Screen::SetSize(kSize, kSize);
   Scene& s = engine.NewScene();
@@ -374,24 +373,13 @@ TEST(OffscreenRender, ShadowsAtRestMatchAFreshRendererWhateverCameBefore) {
 
 // Still looks are drawn from merged meshes once they have stood still for a while: the picture
 // is the one their own draws gave, and a merged look that moves is drawn where it now is.
-TEST(OffscreenRender, MergedStillLooksShowAsBeforeAndOneThatMovesGoesWithIt) {
-  GlLeaksIgnored leaksIgnored;
-  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+TEST_F(OffscreenRender, MergedStillLooksShowAsBeforeAndOneThatMovesGoesWithIt) {
   constexpr int kSize = 128;
-  SdlWindow window;
-  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
-  ASSERT_TRUE(opened.empty()) << opened;
+  ASSERT_TRUE(OpenWindow(kSize, kSize));
   test::TestEngine engine;
   Screen::SetSize(kSize, kSize);
   Scene& s = engine.NewScene();
-  GameObject* camObject = s.CreateObject("Camera");
-  camObject->transform().localPosition = {0.f, 6.f, 5.f};
-  camObject->transform().localRotation = LookRotation(glm::vec3(0.f, 0.f, 0.5f) - glm::vec3(0.f, 6.f, 5.f));
-  Camera* cam = camObject->AddComponent<Camera>();
-  s.CreateObject("Sun")->AddComponent<Light>()->transform().SetEulerAngles({50.f, 30.f, 0.f});
-  GameObject* ground = s.CreateObject("Ground");
-  ground->transform().localScale = {8.f, 0.2f, 8.f};
-  ground->AddComponent<MeshRenderer>()->materials[0].color = {0.9f, 0.9f, 0.9f, 1.f};
+  Camera* cam = ShadowStage(s, {50.f, 30.f, 0.f});
   std::vector<GameObject*> crates;
   for (float x : {-2.f, 0.f, 2.f}) {
     GameObject* crate = s.CreateObject("Crate");
@@ -442,13 +430,9 @@ TEST(OffscreenRender, MergedStillLooksShowAsBeforeAndOneThatMovesGoesWithIt) {
 
 // A mesh of several material slots shows each slot in its own material (the pond's three bands,
 // not one), and a material's picture repeats as often as its scale asks.
-TEST(OffscreenRender, EverySlotOfAMeshShowsItsMaterialAndAPictureRepeats) {
-  GlLeaksIgnored leaksIgnored;
-  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+TEST_F(OffscreenRender, EverySlotOfAMeshShowsItsMaterialAndAPictureRepeats) {
   constexpr int kSize = 128;
-  SdlWindow window;
-  const std::string opened = OpenOffscreenWindow(window, kSize, kSize);
-  ASSERT_TRUE(opened.empty()) << opened;
+  ASSERT_TRUE(OpenWindow(kSize, kSize));
   test::TestEngine engine;
   Screen::SetSize(kSize, kSize);
   Scene& s = engine.NewScene();
@@ -498,13 +482,9 @@ TEST(OffscreenRender, EverySlotOfAMeshShowsItsMaterialAndAPictureRepeats) {
 
 // UI quads that leave no mark (off the screen, clipped away, wholly transparent) cost no draw:
 // the quads round them with the same picture still go out together, and show as before.
-TEST(OffscreenRender, UiQuadsThatShowNothingCostNoDraw) {
-  GlLeaksIgnored leaksIgnored;
-  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
+TEST_F(OffscreenRender, UiQuadsThatShowNothingCostNoDraw) {
   constexpr int kW = 64, kH = 96;
-  SdlWindow window;
-  const std::string opened = OpenOffscreenWindow(window, kW, kH);
-  ASSERT_TRUE(opened.empty()) << opened;
+  ASSERT_TRUE(OpenWindow(kW, kH));
   RenderFrame sky;  // no camera: the sky alone
   sky.width = kW;
   sky.height = kH;
@@ -563,12 +543,8 @@ TEST(OffscreenRender, UiQuadsThatShowNothingCostNoDraw) {
 }
 
 // The phones' path: the same shaders under GLSL ES 3.00, on an OpenGL ES 3.0 context.
-TEST(OffscreenRender, TheSameShadersRunOnOpenGlEs) {
-  GlLeaksIgnored leaksIgnored;
-  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
-  SdlWindow window;
-  const std::string opened = OpenOffscreenWindow(window, 64, 96, true);
-  ASSERT_TRUE(opened.empty()) << opened;
+TEST_F(OffscreenRender, TheSameShadersRunOnOpenGlEs) {
+  ASSERT_TRUE(OpenWindow(64, 96, true));
   ASSERT_TRUE(window.gles()) << "no OpenGL ES context; drawing with " << window.renderer().rendererName();
   EXPECT_NE(window.renderer().rendererName().find("OpenGL ES"), std::string::npos) << window.renderer().rendererName();
 
@@ -595,12 +571,8 @@ TEST(OffscreenRender, TheSameShadersRunOnOpenGlEs) {
 // A frame of the window's own size is finished in the window rather than in an image of the
 // renderer's that is then copied over: what is read back (screenshots, these tests) must be the
 // same pixels either way, scene, smoothed edges, sky and UI alike.
-TEST(OffscreenRender, AFrameFinishedInTheWindowReadsBackAsTheSamePixels) {
-  GlLeaksIgnored leaksIgnored;
-  if (!SdlWindow::HasOffscreenDriver()) GTEST_SKIP() << "this SDL has no offscreen video driver";
-  SdlWindow window;
-  const std::string opened = OpenOffscreenWindow(window, kShotWidth, kShotHeight);
-  ASSERT_TRUE(opened.empty()) << opened;
+TEST_F(OffscreenRender, AFrameFinishedInTheWindowReadsBackAsTheSamePixels) {
+  ASSERT_TRUE(OpenWindow(kShotWidth, kShotHeight));
   test::TestEngine engine;
   Screen::SetSize(kShotWidth, kShotHeight);
   PresetStoryAndLevelOnLoad(*engine, 1, 1);
