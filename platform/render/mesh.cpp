@@ -485,6 +485,20 @@ int RoundSegments(std::string_view name, int detail = 0) {
 }
 }  // namespace
 
+const MeshBounds& BuiltinMeshBounds(std::string_view name) {
+  static std::mutex lock;
+  static std::map<std::string, MeshBounds, std::less<>> cache;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+  }
+  const MeshData& mesh = BuiltinMesh(name);
+  MeshBounds bounds{mesh.boundsMin(), mesh.boundsMax()};
+  std::lock_guard<std::mutex> guard(lock);
+  return cache.emplace(std::string(name), bounds).first->second;
+}
+
 int BuiltinMeshDetail(std::string_view name, float radius) {
   if (RoundSegments(name) == 0) return 0;
   for (int detail = kMeshDetailLevels - 1; detail > 0; --detail) {

@@ -51,6 +51,11 @@ bool IsBuiltinMesh(std::string_view name);
 // become 24, 16, 12 and 8), for pieces drawn smaller; the flat-sided meshes have only their one
 // version.
 const MeshData& BuiltinMesh(std::string_view name, int detail = 0);
+// The box round BuiltinMesh(name), worked out once per name: a frame asks it for every piece.
+struct MeshBounds {
+  glm::vec3 min{0.f}, max{0.f};
+};
+const MeshBounds& BuiltinMeshBounds(std::string_view name);
 constexpr int kMeshDetailLevels = 5;
 // The coarsest detail of that mesh whose outline, `radius` pixels (or shadow-map texels) across
 // the middle, stays within a third of a pixel of the round shape: 0 for large pieces, 2 for the

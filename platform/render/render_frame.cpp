@@ -16,8 +16,8 @@ namespace hp {
 namespace {
 
 void GrowBoundsByMesh(RenderItem& item) {
-  const MeshData& mesh = BuiltinMesh(item.mesh);
-  glm::vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
+  const MeshBounds& bounds = BuiltinMeshBounds(item.mesh);
+  const glm::vec3 lo = bounds.min, hi = bounds.max;
   glm::vec3 wlo(1e30f), whi(-1e30f);
   for (int i = 0; i < 8; ++i) {
     glm::vec3 corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};

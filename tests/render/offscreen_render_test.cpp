@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -426,6 +427,51 @@ TEST_F(OffscreenRender, MergedStillLooksShowAsBeforeAndOneThatMovesGoesWithIt) {
   EXPECT_LT(redness(moved, top), 40) << "the merged mesh still shows the crate where it was";
   EXPECT_GT(redness(moved, movedTop), 80) << "the crate is not drawn where it went";
   EXPECT_GT(redness(moved, {-2.f, 0.9f, 0.f}), 80) << "the crates that stayed are gone";
+}
+
+// On software GL the scene goes to the rasterizer in two parts, the nearer half first. The
+// break is in the middle of the merged meshes and the pieces drawn one by one, and the picture
+// is the one drawn in one part, to the bit, while the hero walks and once everything stands.
+TEST_F(OffscreenRender, ASceneHandedOverInTwoPartsIsThePictureOfOnePart) {
+  ASSERT_TRUE(OpenWindow(kShotWidth, kShotHeight));
+  test::TestEngine engine;
+  Screen::SetSize(kShotWidth, kShotHeight);
+  PresetStoryAndLevelOnLoad(*engine, 5, 50);
+  ASSERT_TRUE(engine->scenes().LoadNow("Level Game").empty());
+  engine.Seconds(3.f);
+  GameObject* hero = engine.world().FindWithTag("Player");
+  ASSERT_NE(hero, nullptr);
+  const MaterialLibrary& lib = MaterialLibrary::ForAssets(engine->assetsDir());
+  auto renderer = [&](glr::GlRendererOptions::SplitScene split) {
+    auto r = std::make_unique<glr::GlRenderer>();
+    glr::GlRendererOptions options;
+    options.gles = window.gles();
+    options.splitScene = split;
+    std::string error;
+    EXPECT_TRUE(r->Init(&SDL_GL_GetProcAddress, options, error)) << error;
+    return r;
+  };
+  auto split = renderer(glr::GlRendererOptions::SplitScene::kAlways);
+  auto whole = renderer(glr::GlRendererOptions::SplitScene::kNever);
+  ASSERT_TRUE(split->splitsScene());
+  ASSERT_FALSE(whole->splitsScene());
+  auto same = [&](const char* when) {
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> a = split->ReadPixels(w, h), b = whole->ReadPixels(w, h);
+    ASSERT_EQ(a.size(), b.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    EXPECT_EQ(differing, 0u) << when;
+  };
+  for (int i = 0; i < 45; ++i) {  // long enough for the still looks to be merged
+    if (i < 20) hero->transform().localPosition.x += 0.04f;
+    const RenderFrame frame = CollectRenderFrame(engine.world(), lib, kShotWidth, kShotHeight);
+    split->Render(frame, nullptr);
+    whole->Render(frame, nullptr);
+    if (i == 10) same("while the hero walks");
+  }
+  same("with the still looks merged");
+  EXPECT_GT(split->drawCalls(), 10);
 }
 
 // A mesh of several material slots shows each slot in its own material (the pond's three bands,

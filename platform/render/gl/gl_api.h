@@ -83,7 +83,8 @@ namespace hp::glr {
   X(READPIXELS, ReadPixels)                                         \
   X(READBUFFER, ReadBuffer)                                         \
   X(DRAWBUFFERS, DrawBuffers)                                       \
-  X(FINISH, Finish)
+  X(FINISH, Finish)                                                 \
+  X(FLUSH, Flush)
 // clang-format on
 
 struct GlFunctions {

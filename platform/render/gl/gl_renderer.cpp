@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -48,6 +49,11 @@ float ScreenRadius(const RenderFrame& f, const RenderItem& item) {
 
 // The rectangle of the screen round everything the frame draws in front of the sky, with a
 // margin of a few pixels; the whole screen when something reaches behind the camera.
+// Mesa's rasterizers on the CPU: the threaded one and the reference one.
+bool IsSoftwareRasterizer(std::string_view renderer) {
+  return renderer.find("llvmpipe") != std::string_view::npos || renderer.find("softpipe") != std::string_view::npos;
+}
+
 ScreenRect DrawnRect(const RenderFrame& f) {
   ScreenRect whole{0, 0, f.width, f.height};
   if (!f.hasCamera) return {};
@@ -192,6 +198,13 @@ bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std
   const GLubyte* version = gl.GetString(GL_VERSION);
   rendererName_ = std::string(name ? reinterpret_cast<const char*>(name) : "?") + ", " +
                   (version ? reinterpret_cast<const char*>(version) : "?");
+  switch (options_.splitScene) {
+    case GlRendererOptions::SplitScene::kAlways: splitsScene_ = true; break;
+    case GlRendererOptions::SplitScene::kNever: splitsScene_ = false; break;
+    case GlRendererOptions::SplitScene::kOnSoftwareGl:
+      splitsScene_ = IsSoftwareRasterizer(name ? reinterpret_cast<const char*>(name) : "");
+      break;
+  }
   struct Build {
     Program* p;
     const char* vs;
@@ -399,15 +412,18 @@ void GlRenderer::UpdateBatches(const RenderFrame& f, const std::vector<int>& det
   }
 }
 
+std::pair<std::uint32_t, std::uint32_t> GlRenderer::MeshBuffers::Indices(int slot) const {
+  if (parts.empty()) return {0u, static_cast<std::uint32_t>(count)};
+  if (slot < 0 || slot >= static_cast<int>(parts.size())) return {0u, 0u};
+  const std::uint32_t first = parts[static_cast<std::size_t>(slot)];
+  const std::uint32_t end = slot + 1 < static_cast<int>(parts.size()) ? parts[static_cast<std::size_t>(slot) + 1]
+                                                                      : static_cast<std::uint32_t>(count);
+  return {first, end - first};
+}
+
 void GlRenderer::MeshBuffers::Draw(int slot) const {
-  std::uint32_t first = 0, n = static_cast<std::uint32_t>(count);
-  if (!parts.empty()) {
-    if (slot < 0 || slot >= static_cast<int>(parts.size())) return;
-    first = parts[static_cast<std::size_t>(slot)];
-    n = (slot + 1 < static_cast<int>(parts.size()) ? parts[static_cast<std::size_t>(slot) + 1]
-                                                   : static_cast<std::uint32_t>(count)) -
-        first;
-  }
+  const auto [first, n] = Indices(slot);
+  if (n == 0) return;
   gl.BindVertexArray(vao);
   gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
@@ -788,10 +804,52 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   const std::size_t solidDraws = order.size();
   for (std::size_t i = f.opaqueCount; i < f.items.size(); ++i) order.push_back({i, 0.f});
 
+  // What each draw draws: a merged mesh whole, or a mesh's slot; small round pieces (eyes, feet,
+  // far glows) as coarse as their size on screen allows.
+  struct DrawnMesh {
+    const MeshBuffers* mesh;
+    int slot;
+  };
+  std::vector<DrawnMesh> meshes;
+  meshes.reserve(order.size());
+  for (const SceneDraw& d : order) {
+    if (d.what >= kBatchBase) {
+      meshes.push_back({&batchMeshes_.at(batches[d.what - kBatchBase].look).mesh, 0});
+    } else {
+      const RenderItem& item = f.items[d.what];
+      const int detail = d.what < f.opaqueCount ? details[d.what] : BuiltinMeshDetail(item.mesh, ScreenRadius(f, item));
+      meshes.push_back({&Mesh(item.mesh, detail), item.slot});
+    }
+  }
+  // A software rasterizer's threads start on a pass only once it is handed over, and sending it
+  // (the vertices shaded, the triangles sorted to the screen's tiles) is the biggest part of the
+  // frame's main-thread work. Handed over in two parts, the threads shade the nearer one while the
+  // farther one is still being sent. The break falls where some 45 % of the sending is done,
+  // counted in triangles and a few dozen more for each draw; a third part did not pay for the
+  // threads' extra start.
+  std::size_t handOver = order.size();
+  if (splitsScene_ && solidDraws > 1) {
+    constexpr double kDrawCost = 64.0;  // triangles' worth
+    auto cost = [&](std::size_t k) {
+      return static_cast<double>(meshes[k].mesh->Indices(meshes[k].slot).second) / 3.0 + kDrawCost;
+    };
+    double total = 0.0, sent = 0.0;
+    for (std::size_t k = 0; k < solidDraws; ++k) total += cost(k);
+    for (std::size_t k = 0; k + 1 < solidDraws; ++k) {
+      sent += cost(k);
+      if (sent >= 0.45 * total) {
+        handOver = k + 1;
+        break;
+      }
+    }
+  }
+
   const glm::mat4 identity(1.f);
   const glm::mat3 identityNormals(1.f);
   Program* current = &lit;
   for (std::size_t k = 0; k < order.size(); ++k) {
+    // The nearer part goes to the rasterizer while the rest is sent.
+    if (k == handOver) gl.Flush();
     if (k == solidDraws) {
       DrawSky(f, sky, true);
       // See-through glows after everything solid and the sky, far to near, blended, writing no
@@ -820,14 +878,7 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
     }
     SetMaterial(p, item.material);
     gl.Uniform1i(p.U("uEdges"), item.mesh == "box" ? 1 : 0);
-    if (merged) {
-      batchMeshes_.at(batch->look).mesh.Draw(0);
-    } else {
-      // Small round pieces (eyes, feet, far glows) as coarse as their size on screen allows.
-      const std::size_t i = order[k].what;
-      Mesh(item.mesh, i < f.opaqueCount ? details[i] : BuiltinMeshDetail(item.mesh, ScreenRadius(f, item)))
-          .Draw(item.slot);
-    }
+    meshes[k].mesh->Draw(meshes[k].slot);
     ++drawCalls_;
   }
   if (solidDraws == order.size()) DrawSky(f, sky, true);

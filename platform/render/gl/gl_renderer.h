@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/draw_list.h"
@@ -22,6 +23,12 @@ struct GlRendererOptions {
   // instead (far cheaper on software GL, where multisampling doubles the cost of every piece).
   int samples = 1;
   int shadowMapSize = 1024;
+  // Whether the scene is handed to the GL in two parts, so that it starts shading the nearer half
+  // while the farther one is still being sent. Worth it only on a software rasterizer, whose
+  // threads wait for the whole pass otherwise; a tiling GPU would store and reload its tiles at
+  // the break. The picture is the same either way.
+  enum class SplitScene { kOnSoftwareGl, kAlways, kNever };
+  SplitScene splitScene = SplitScene::kOnSoftwareGl;
 };
 
 // Pixels from the bottom left, x0/y0 included, x1/y1 not.
@@ -56,6 +63,7 @@ class GlRenderer {
 
   const std::string& rendererName() const { return rendererName_; }
   int drawCalls() const { return drawCalls_; }
+  bool splitsScene() const { return splitsScene_; }
   std::uint64_t shadowMapsDrawn() const { return shadowMapsDrawn_; }
 
  private:
@@ -63,6 +71,8 @@ class GlRenderer {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
     std::vector<std::uint32_t> parts;  // the first index of each material slot (MeshData::parts)
+    // The first index and the number of indices of one slot (none for a slot it lacks).
+    std::pair<std::uint32_t, std::uint32_t> Indices(int slot) const;
     // The indices of one slot, as DrawElements takes them.
     void Draw(int slot) const;
   };
@@ -102,6 +112,7 @@ class GlRenderer {
   GlRendererOptions options_;
   std::string rendererName_;
   bool ready_ = false;
+  bool splitsScene_ = false;
   // The lit program for a frame's lights (and the dissolving variant), built on first use.
   Program& LitProgram(bool dissolve, int pointLights, int dirLights);
   std::map<int, Program> litPrograms_;
