@@ -10,7 +10,8 @@
 //                   which the diorama's still looks are drawn from merged meshes and the still
 //                   casters from their own map. allThreadsCpuMs is the CPU of every thread (the
 //                   GL's rasterizers too) per frame, steadier than the wall time on a busy
-//                   machine; shadowMaps counts the maps drawn in the timed frames. Target: <= 8 ms.
+//                   machine; shadowMaps counts the maps drawn in the timed frames, sceneTriangles
+//                   the triangles of one frame's scene. Target: <= 8 ms.
 //   BM_ColdStart    `heartpath play --frames 1` from exec to exit on SDL's offscreen driver: the
 //                   process start, the window, GL, shaders, the scene, one rendered frame and the
 //                   way out, so an upper bound of "start to first frame". Target: <= 300 ms.
@@ -126,6 +127,7 @@ void BM_RenderLevel(benchmark::State& state) {
   state.counters["level"] = level;
   state.counters["meshes"] = static_cast<double>(items);
   state.counters["drawCalls"] = window.renderer().drawCalls();
+  state.counters["sceneTriangles"] = static_cast<double>(window.renderer().sceneTriangles());
   state.counters["shadowMaps"] = static_cast<double>(window.renderer().shadowMapsDrawn() - mapsBefore);
   state.SetLabel(window.renderer().rendererName());
 }

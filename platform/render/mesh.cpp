@@ -503,8 +503,9 @@ int BuiltinMeshDetail(std::string_view name, float radius) {
   if (RoundSegments(name) == 0) return 0;
   for (int detail = kMeshDetailLevels - 1; detail > 0; --detail) {
     const auto segments = static_cast<float>(RoundSegments(name, detail));
-    // How far a straight segment strays inside the circle it cuts.
-    if (radius * (1.f - std::cos(kMeshPi / segments)) <= 1.f / 3.f) return detail;
+    // How far a straight segment strays inside the circle it cuts: half a pixel, which the
+    // smoothed edges do not show (a third of a pixel cost the largest level a tenth of its frame).
+    if (radius * (1.f - std::cos(kMeshPi / segments)) <= 0.5f) return detail;
   }
   return 0;
 }

@@ -58,8 +58,8 @@ struct MeshBounds {
 const MeshBounds& BuiltinMeshBounds(std::string_view name);
 constexpr int kMeshDetailLevels = 5;
 // The coarsest detail of that mesh whose outline, `radius` pixels (or shadow-map texels) across
-// the middle, stays within a third of a pixel of the round shape: 0 for large pieces, 2 for the
-// eyes and feet of a figure seen from the level's camera.
+// the middle, stays within half a pixel of the round shape: 0 for large pieces, the coarsest for
+// the eyes and feet of a figure seen from the level's camera.
 int BuiltinMeshDetail(std::string_view name, float radius);
 
 // Builders, for tests and for models with their own proportions.

@@ -736,6 +736,7 @@ void GlRenderer::DrawSky(const RenderFrame& f, const ScreenRect& area, bool behi
 }
 
 void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj, bool shadows) {
+  sceneTriangles_ = 0;
   glm::mat4 viewProj = f.projection * f.view;
   gl.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   gl.Viewport(0, 0, f.width, f.height);
@@ -827,6 +828,7 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   // farther one is still being sent. The break falls where some 45 % of the sending is done,
   // counted in triangles and a few dozen more for each draw; a third part did not pay for the
   // threads' extra start.
+  for (const DrawnMesh& m : meshes) sceneTriangles_ += m.mesh->Indices(m.slot).second / 3;
   std::size_t handOver = order.size();
   if (splitsScene_ && solidDraws > 1) {
     constexpr double kDrawCost = 64.0;  // triangles' worth

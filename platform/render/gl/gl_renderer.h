@@ -63,6 +63,8 @@ class GlRenderer {
 
   const std::string& rendererName() const { return rendererName_; }
   int drawCalls() const { return drawCalls_; }
+  // The triangles sent for the last frame's scene (the shadow map's not counted).
+  std::size_t sceneTriangles() const { return sceneTriangles_; }
   bool splitsScene() const { return splitsScene_; }
   std::uint64_t shadowMapsDrawn() const { return shadowMapsDrawn_; }
 
@@ -113,6 +115,7 @@ class GlRenderer {
   std::string rendererName_;
   bool ready_ = false;
   bool splitsScene_ = false;
+  std::size_t sceneTriangles_ = 0;
   // The lit program for a frame's lights (and the dissolving variant), built on first use.
   Program& LitProgram(bool dissolve, int pointLights, int dirLights);
   std::map<int, Program> litPrograms_;
