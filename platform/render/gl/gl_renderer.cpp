@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string_view>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string_view>
 
 #include "platform/core/log.h"
 #include "platform/render/gl/gl_shaders.h"
@@ -199,8 +199,12 @@ bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std
   rendererName_ = std::string(name ? reinterpret_cast<const char*>(name) : "?") + ", " +
                   (version ? reinterpret_cast<const char*>(version) : "?");
   switch (options_.splitScene) {
-    case GlRendererOptions::SplitScene::kAlways: splitsScene_ = true; break;
-    case GlRendererOptions::SplitScene::kNever: splitsScene_ = false; break;
+    case GlRendererOptions::SplitScene::kAlways:
+      splitsScene_ = true;
+      break;
+    case GlRendererOptions::SplitScene::kNever:
+      splitsScene_ = false;
+      break;
     case GlRendererOptions::SplitScene::kOnSoftwareGl:
       splitsScene_ = IsSoftwareRasterizer(name ? reinterpret_cast<const char*>(name) : "");
       break;
