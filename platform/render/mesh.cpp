@@ -504,7 +504,7 @@ int BuiltinMeshDetail(std::string_view name, float radius) {
   for (int detail = kMeshDetailLevels - 1; detail > 0; --detail) {
     const auto segments = static_cast<float>(RoundSegments(name, detail));
     // How far a straight segment strays inside the circle it cuts: half a pixel, which the
-    // smoothed edges do not show (a third of a pixel cost the largest level a tenth of its frame).
+    // smoothed edges do not show (a third of a pixel cost the largest level some 6 % of its frame).
     if (radius * (1.f - std::cos(kMeshPi / segments)) <= 0.5f) return detail;
   }
   return 0;
