@@ -84,7 +84,10 @@ namespace hp::glr {
   X(READBUFFER, ReadBuffer)                                         \
   X(DRAWBUFFERS, DrawBuffers)                                       \
   X(FINISH, Finish)                                                 \
-  X(FLUSH, Flush)
+  X(FLUSH, Flush)                                                   \
+  X(FENCESYNC, FenceSync)                                           \
+  X(CLIENTWAITSYNC, ClientWaitSync)                                 \
+  X(DELETESYNC, DeleteSync)
 // clang-format on
 
 struct GlFunctions {

@@ -136,6 +136,7 @@ GLint GlRenderer::Program::U(const std::string& name) {
 
 GlRenderer::~GlRenderer() {
   if (!ready_) return;
+  if (lastFrameDone_) gl.DeleteSync(lastFrameDone_);
   for (auto& [name, m] : meshes_) {
     gl.DeleteVertexArrays(1, &m.vao);
     gl.DeleteBuffers(1, &m.vbo);
@@ -198,6 +199,7 @@ bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std
   const GLubyte* version = gl.GetString(GL_VERSION);
   rendererName_ = std::string(name ? reinterpret_cast<const char*>(name) : "?") + ", " +
                   (version ? reinterpret_cast<const char*>(version) : "?");
+  softwareGl_ = IsSoftwareRasterizer(name ? reinterpret_cast<const char*>(name) : "");
   switch (options_.splitScene) {
     case GlRendererOptions::SplitScene::kAlways:
       splitsScene_ = true;
@@ -206,7 +208,7 @@ bool GlRenderer::Init(GlProcLoader loader, const GlRendererOptions& options, std
       splitsScene_ = false;
       break;
     case GlRendererOptions::SplitScene::kOnSoftwareGl:
-      splitsScene_ = IsSoftwareRasterizer(name ? reinterpret_cast<const char*>(name) : "");
+      splitsScene_ = softwareGl_;
       break;
   }
   struct Build {
@@ -1026,6 +1028,15 @@ void GlRenderer::DrawUi(const UiDrawList& ui, int width, int height) {
 
 void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
   if (!ready_) return;
+  // A software rasterizer keeps every pass it was handed, with its triangles sorted to the tiles,
+  // until its threads have drawn it, and a window whose swap does not wait (SDL's offscreen one)
+  // lets the game hand over frame after frame: some 30 MB of passes in flight. So on software GL
+  // a frame first waits until the one before it is drawn (a GPU's driver throttles on its own).
+  if (lastFrameDone_) {
+    gl.ClientWaitSync(lastFrameDone_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64{1000000000});
+    gl.DeleteSync(lastFrameDone_);
+    lastFrameDone_ = nullptr;
+  }
   drawCalls_ = 0;
   EnsureTargets(f.width, f.height);
   frameInWindow_ = f.width == windowWidth_ && f.height == windowHeight_;
@@ -1071,6 +1082,7 @@ void GlRenderer::Render(const RenderFrame& f, const UiDrawList* ui) {
     ++shadowMapsDrawn_;
   }
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (softwareGl_) lastFrameDone_ = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   if (++frames_ % 120 == 0) ForgetDeadTextures();
 }
 

@@ -114,7 +114,10 @@ class GlRenderer {
   GlRendererOptions options_;
   std::string rendererName_;
   bool ready_ = false;
+  bool softwareGl_ = false;  // Mesa's llvmpipe or softpipe
   bool splitsScene_ = false;
+  // The last frame's end, on software GL: the next frame waits for it before it starts sending.
+  GLsync lastFrameDone_ = nullptr;
   std::size_t sceneTriangles_ = 0;
   // The lit program for a frame's lights (and the dissolving variant), built on first use.
   Program& LitProgram(bool dissolve, int pointLights, int dirLights);
