@@ -47,13 +47,13 @@ float ScreenRadius(const RenderFrame& f, const RenderItem& item) {
   return RoundRadius(item) / distance * std::abs(f.projection[1][1]) * 0.5f * static_cast<float>(f.height);
 }
 
-// The rectangle of the screen round everything the frame draws in front of the sky, with a
-// margin of a few pixels; the whole screen when something reaches behind the camera.
 // Mesa's rasterizers on the CPU: the threaded one and the reference one.
 bool IsSoftwareRasterizer(std::string_view renderer) {
   return renderer.find("llvmpipe") != std::string_view::npos || renderer.find("softpipe") != std::string_view::npos;
 }
 
+// The rectangle of the screen round everything the frame draws in front of the sky, with a
+// margin of a few pixels; the whole screen when something reaches behind the camera.
 ScreenRect DrawnRect(const RenderFrame& f) {
   ScreenRect whole{0, 0, f.width, f.height};
   if (!f.hasCamera) return {};
@@ -816,17 +816,23 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   struct DrawnMesh {
     const MeshBuffers* mesh;
     int slot;
+    std::size_t triangles;
   };
   std::vector<DrawnMesh> meshes;
   meshes.reserve(order.size());
   for (const SceneDraw& d : order) {
+    const MeshBuffers* mesh = nullptr;
+    int slot = 0;
     if (d.what >= kBatchBase) {
-      meshes.push_back({&batchMeshes_.at(batches[d.what - kBatchBase].look).mesh, 0});
+      mesh = &batchMeshes_.at(batches[d.what - kBatchBase].look).mesh;
     } else {
       const RenderItem& item = f.items[d.what];
       const int detail = d.what < f.opaqueCount ? details[d.what] : BuiltinMeshDetail(item.mesh, ScreenRadius(f, item));
-      meshes.push_back({&Mesh(item.mesh, detail), item.slot});
+      mesh = &Mesh(item.mesh, detail);
+      slot = item.slot;
     }
+    meshes.push_back({mesh, slot, mesh->Indices(slot).second / 3});
+    sceneTriangles_ += meshes.back().triangles;
   }
   // A software rasterizer's threads start on a pass only once it is handed over, and sending it
   // (the vertices shaded, the triangles sorted to the screen's tiles) is the biggest part of the
@@ -834,13 +840,10 @@ void GlRenderer::DrawScene(const RenderFrame& f, const glm::mat4& lightViewProj,
   // farther one is still being sent. The break falls where some 45 % of the sending is done,
   // counted in triangles and a few dozen more for each draw; a third part did not pay for the
   // threads' extra start.
-  for (const DrawnMesh& m : meshes) sceneTriangles_ += m.mesh->Indices(m.slot).second / 3;
   std::size_t handOver = order.size();
   if (splitsScene_ && solidDraws > 1) {
     constexpr double kDrawCost = 64.0;  // triangles' worth
-    auto cost = [&](std::size_t k) {
-      return static_cast<double>(meshes[k].mesh->Indices(meshes[k].slot).second) / 3.0 + kDrawCost;
-    };
+    auto cost = [&](std::size_t k) { return static_cast<double>(meshes[k].triangles) + kDrawCost; };
     double total = 0.0, sent = 0.0;
     for (std::size_t k = 0; k < solidDraws; ++k) total += cost(k);
     for (std::size_t k = 0; k + 1 < solidDraws; ++k) {
